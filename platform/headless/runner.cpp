@@ -1,0 +1,185 @@
+#include "platform/headless/runner.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "platform/headless/headless_host.h"
+#include "platform/headless/output_files.h"
+#include "platform/headless/script.h"
+#include "platform/screen.h"
+#include "platform/sound_recording.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t default_max_ticks = 200'000;
+constexpr std::int64_t largest_max_ticks = 1'000'000'000;
+constexpr std::size_t largest_script = 64u << 20;
+
+struct Options {
+  TimerCount start = 12 * 3600 * timer_hz;
+  std::int64_t max_ticks = default_max_ticks;
+  std::string sound_log, wav, script;
+};
+
+const char* const usage =
+    "usage: turfwick-headless [--start HH:MM:SS.CC] [--max-ticks N] [--sound-log FILE] [--wav FILE] SCRIPT";
+
+struct Refusal {
+  std::string message;
+};
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  bool have_script = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw Refusal{argument + " needs a value\n" + usage};
+      return argv[++i];
+    };
+    if (argument == "--start") {
+      const std::string text = value();
+      const auto start = parse_time_of_day(text);
+      if (!start) throw Refusal{"--start takes a time of day HH:MM:SS or HH:MM:SS.CC, not '" + text + "'"};
+      options.start = *start;
+    } else if (argument == "--max-ticks") {
+      const std::string text = value();
+      std::int64_t ticks = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ticks);
+      if (error != std::errc{} || end != text.data() + text.size() || ticks < 0 || ticks > largest_max_ticks)
+        throw Refusal{"--max-ticks takes a whole number from 0 to " + std::to_string(largest_max_ticks) +
+                      ", not '" + text + "'"};
+      options.max_ticks = ticks;
+    } else if (argument == "--sound-log") {
+      options.sound_log = value();
+    } else if (argument == "--wav") {
+      options.wav = value();
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      throw Refusal{"unknown option " + argument + "\n" + usage};
+    } else if (have_script) {
+      throw Refusal{std::string("more than one script given\n") + usage};
+    } else {
+      options.script = argument;
+      have_script = true;
+    }
+  }
+  if (!have_script) throw Refusal{usage};
+  return options;
+}
+
+std::string read_script(const std::string& path) {
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (!file) throw Refusal{"cannot read " + path + ": " + std::strerror(errno)};
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+    if (text.size() > largest_script) {
+      if (file != stdin) std::fclose(file);
+      throw Refusal{path + ": the script is larger than " + std::to_string(largest_script >> 20) + " MiB"};
+    }
+  }
+  const bool failed = std::ferror(file);
+  const int error = errno;
+  if (file != stdin) std::fclose(file);
+  if (failed) throw Refusal{"cannot read " + path + ": " + std::strerror(error)};
+  return text;
+}
+
+// Carries out the script's commands as virtual time reaches their ticks.
+class ScriptPlayer {
+ public:
+  ScriptPlayer(const Script& script, HeadlessHost& host, const RunnerGame& game, std::int64_t max_ticks)
+      : script_(script), host_(host), game_(game), max_ticks_(max_ticks) {}
+
+  void run_tick(std::int64_t tick) {
+    if (tick > max_ticks_)
+      throw ProgramEnd{3, "the run passed --max-ticks (" + std::to_string(max_ticks_) + " ticks)"};
+    bool stop_here = false;
+    for (; next_ < script_.size() && script_[next_].tick <= tick; ++next_) {
+      const ScriptCommand& command = script_[next_];
+      switch (command.kind) {
+        case ScriptCommand::Kind::keys:
+          for (const auto& key : command.keys) host_.press(key);
+          break;
+        case ScriptCommand::Kind::snapshot:
+          write_file(command.path, screen_png(screen));
+          break;
+        case ScriptCommand::Kind::palette:
+          write_file(command.path, palette_text(screen.palette));
+          break;
+        case ScriptCommand::Kind::state:
+          write_file(command.path, game_.state_json());
+          break;
+        case ScriptCommand::Kind::stop:
+          stop_here = true;
+          break;
+      }
+    }
+    if (stop_here) throw ProgramEnd{0, {}};
+  }
+
+ private:
+  const Script& script_;
+  HeadlessHost& host_;
+  const RunnerGame& game_;
+  std::int64_t max_ticks_;
+  std::size_t next_ = 0;
+};
+
+int play(const Options& options, const Script& script, const RunnerGame& game) {
+  HeadlessHost host(options.start);
+  install_host(&host);
+  const bool recording = !options.sound_log.empty() || !options.wav.empty();
+  if (recording) record_sound();
+
+  ScriptPlayer player(script, host, game, options.max_ticks);
+  host.on_tick = [&](std::int64_t tick) { player.run_tick(tick); };
+
+  ProgramEnd end;
+  try {
+    player.run_tick(0);
+    game.main_program();
+  } catch (const ProgramEnd& ended) {
+    end = ended;
+  }
+  host.on_tick = nullptr;
+  try {
+    if (!options.sound_log.empty()) write_file(options.sound_log, sound_log_csv());
+    if (!options.wav.empty()) write_file(options.wav, sound_wav());
+  } catch (const ProgramEnd& failed) {
+    if (end.status == 0 || end.status == 3) end = failed;
+  }
+  if (!end.message.empty()) std::cerr << "turfwick-headless: " << end.message << '\n';
+  return end.status;
+}
+
+}  // namespace
+
+int run_headless(int argc, char** argv, const RunnerGame& game) {
+  Options options;
+  Script script;
+  try {
+    options = parse_options(argc, argv);
+    const std::string text = read_script(options.script);
+    auto parsed = parse_script(text, options.max_ticks);
+    if (auto* error = std::get_if<ScriptError>(&parsed)) {
+      std::cerr << options.script << ':' << error->line << ": " << error->what << '\n';
+      return 2;
+    }
+    script = std::move(std::get<Script>(parsed));
+  } catch (const Refusal& refusal) {
+    std::cerr << "turfwick-headless: " << refusal.message << '\n';
+    return 2;
+  }
+  return play(options, script, game);
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// The backend under the services: where time, key presses and the picture
+// come from and go to. Two backends implement it: the window (platform/sdl),
+// on the host's clock, and the headless runner (platform/headless), on a
+// virtual clock. The services above are the same for both.
+//
+// Time is counted in ticks of the 1,193,182 Hz timer ("timer counts"): a clock
+// tick is 65536 of them and a sound player tick 2048, so both are exact.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+using TimerCount = std::int64_t;
+
+constexpr TimerCount timer_hz = 1'193'182;
+constexpr TimerCount counts_per_tick = 65'536;
+constexpr TimerCount counts_per_player_tick = 2'048;
+constexpr TimerCount counts_per_day = 86'400 * timer_hz;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Timer counts since the program started; never goes back.
+  virtual TimerCount now() = 0;
+
+  // Timer counts since midnight at the moment the program started.
+  virtual TimerCount start_time_of_day() = 0;
+
+  // Blocks the game thread until now() >= deadline, or sooner when
+  // wake_on_key is set and a key press is waiting. A request to end the
+  // program (window closed, SIGTERM) ends it from here with status 0.
+  virtual void wait(TimerCount deadline, bool wake_on_key) = 0;
+
+  // The next key press, if one waits.
+  virtual std::optional<std::string> take_key() = 0;
+
+  // The screen has changed: show it (within a tick).
+  virtual void present(const Screen& screen) = 0;
+
+  // Called at the services' checkpoints: ends the program from here (status
+  // 0) when the person has asked for it. Never waits.
+  virtual void check_quit() {}
+};
+
+// The backend of this program run; installed once before the game starts.
+void install_host(Host* host);
+Host& host();
+
+// How the program ends: end_program and the services' stops unwind the game
+// thread with this, and the backend turns it into the exit status.
+struct ProgramEnd {
+  int status = 0;
+  std::string message;  // empty for a normal end
+};
+
+// Stops the program with one of the services' messages ("Illegal function
+// call", "Overflow", "Out of memory"): exit status 1.
+[[noreturn]] void stop(const char* message);
+
+}  // namespace platform

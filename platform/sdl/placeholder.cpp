@@ -1,0 +1,2 @@
+// Placeholder until the window backend lands.
+namespace platform::sdl {}
