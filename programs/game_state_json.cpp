@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "frontend/menu_state.h"
+#include "frontend/running_screen.h"
+#include "match/state.h"
 #include "platform/random_state.h"
 
 namespace {
@@ -73,6 +76,15 @@ class JsonObject {
 
 std::string game_state_json() {
   JsonObject json;
+  json.text("screen", running_screen);
+#define DUMP_NUMBER(name) json.number(#name, name);
+  MATCH_NUMBERS(DUMP_NUMBER)
+  MENU_NUMBERS(DUMP_NUMBER)
+#undef DUMP_NUMBER
+  json.numbers("centre_probes", centre_probes);
+  json.numbers("menu_probes", menu_probes);
+  json.text("match_key", match_key);
+  json.text("menu_key", menu_key);
   json.number("random_state", platform::random_state);
   return json.finish();
 }
