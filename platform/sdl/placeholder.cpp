@@ -1,2 +1,0 @@
-// Placeholder until the window backend lands.
-namespace platform::sdl {}
