@@ -15,18 +15,21 @@ std::int64_t hundredths_at(std::int64_t tick) {
   return tick * platform::counts_per_tick * 100 / platform::timer_hz;
 }
 
-std::int64_t last_tick_read = -1;
-
 }  // namespace
+
+namespace platform {
+std::int64_t last_tick_read = -1;
+}
+
+using platform::last_tick_read;
 
 float tick_seconds() {
   std::int64_t tick = current_tick();
   if (tick == last_tick_read) {
     platform::idle_read(platform::IdleRead::tick_clock);
     tick = current_tick();
-  } else {
-    platform::count_call();
   }
+  if (tick != last_tick_read) platform::count_call();  // a new tick ends any idle streak
   last_tick_read = tick;
   return static_cast<float>(hundredths_at(tick)) / 100.0f;
 }

@@ -3,17 +3,19 @@
 namespace platform {
 
 std::uint64_t service_calls = 0;
+extern std::int64_t last_tick_read;
 
 namespace {
 
 Host* installed_host = nullptr;
 
-struct LastIdleRead {
-  bool valid = false;
+// Idle reads of one kind in a row, with no other service call between them.
+struct IdleStreak {
+  int length = 0;
   IdleRead kind = IdleRead::tick_clock;
   std::uint64_t calls = 0;
 };
-LastIdleRead last_idle_read;
+IdleStreak idle_streak;
 
 std::uint64_t changes_shown = ~std::uint64_t{0};
 
@@ -21,7 +23,8 @@ std::uint64_t changes_shown = ~std::uint64_t{0};
 
 void install_host(Host* host) {
   installed_host = host;
-  last_idle_read = {};
+  idle_streak = {};
+  last_tick_read = -1;
   changes_shown = ~std::uint64_t{0};
 }
 
@@ -42,10 +45,12 @@ void wait_until(TimerCount deadline, bool wake_on_key) {
 
 void idle_read(IdleRead kind) {
   host().check_quit();
-  const bool repeated =
-      last_idle_read.valid && last_idle_read.kind == kind && last_idle_read.calls == service_calls;
-  if (repeated) wait_until(next_tick_time(), true);
-  last_idle_read = {true, kind, service_calls};
+  const bool continues = idle_streak.length > 0 && idle_streak.kind == kind && idle_streak.calls == service_calls;
+  idle_streak = {continues ? idle_streak.length + 1 : 1, kind, service_calls};
+  // The second idle read in a row is a loop that waits for a change. Not the
+  // first: wait_tick right after wait_tick reads its starting value as an
+  // unchanged clock, and that read must not wait.
+  if (idle_streak.length >= 2) wait_until(next_tick_time(), true);
 }
 
 TimerCount time_of_day() { return (host().start_time_of_day() + host().now()) % counts_per_day; }

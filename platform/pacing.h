@@ -1,11 +1,12 @@
 // How the services wait without spinning the processor.
 //
 // The game paces itself with busy loops: it reads tick_seconds until the value
-// changes, or polls the keys until Enter comes. The services recognise such a
-// loop as the same idle read twice in a row with no other service called in
-// between, and then block until the next clock tick or key press: the loop sees
-// exactly what it would have seen spinning, at the same moment, for free.
-// Every service therefore counts itself with count_call().
+// changes, or polls the keys until Enter comes. An idle read is a read of the
+// clock that finds the tick it found last time, or a poll that finds no key.
+// The second idle read of one kind in a row, with no other service called in
+// between, is such a loop: it blocks until the next clock tick or key press,
+// and the loop sees what it would have seen spinning, at the same moment, for
+// free. Every other service therefore counts itself with count_call().
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ inline void count_call() { ++service_calls; }
 enum class IdleRead { tick_clock, empty_key_poll };
 
 // Called by a read that found nothing new. Blocks until the next tick or key
-// press when the previous service call was the same idle read.
+// press when the previous service call was an idle read of the same kind.
 void idle_read(IdleRead kind);
 
 // Shows the screen, then blocks until the deadline (or a key press).

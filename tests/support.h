@@ -1,0 +1,49 @@
+// Helpers shared by the tests: a headless run inside the test process, and
+// the headless runner as a subprocess.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+
+namespace testing_support {
+
+// Installs a virtual clock starting at the given time of day (HH:MM:SS.CC),
+// resets the idle detection and enters the screen mode. Game variables are
+// left as they are: a test sets what it relies on.
+class VirtualRun {
+ public:
+  explicit VirtualRun(const std::string& start = "12:00:00.00");
+  ~VirtualRun();
+  VirtualRun(const VirtualRun&) = delete;
+  VirtualRun& operator=(const VirtualRun&) = delete;
+
+  platform::HeadlessHost host;
+};
+
+// A fresh empty folder for one test's files, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs turfwick-headless with the given arguments and the script text
+// (written to DIR/script.txt and passed last).
+RunResult run_headless(const TempDir& dir, const std::string& script, const std::vector<std::string>& arguments = {});
+
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace testing_support
