@@ -1,0 +1,56 @@
+// Goals: the ball on a goal's back line, or a side with no way to go. The
+// match resumes from the centre, on a fresh pitch when the centre is closed.
+#include "match/goals.h"
+
+#include <algorithm>
+
+#include "frontend/sound_effects.h"
+#include "match/ball.h"
+#include "match/pitch.h"
+#include "match/state.h"
+
+namespace {
+
+// The stuck sound has already played for a stuck side.
+void clear_goal() {
+  if (stuck_goal == 0) play_sound_effect(1);
+  redraw_panel();
+  ball_dy = 0;
+  ball_dx = 0;
+  move_direction = 0;
+}
+
+// The centre probes are those of the frame that found the goal.
+void restart() {
+  stuck_goal = 0;
+  turn_passed = 0;
+  match_next = std::ranges::all_of(centre_probes, is_blocked) ? MatchStep::start_match : MatchStep::kick_off;
+}
+
+}  // namespace
+
+// The mouths (ball_dy = -80 and 80) are not goals; only the back lines are.
+void goal_tests() {
+  if (ball_dy == -90 && ball_dx >= -20 && ball_dx <= 20)
+    goal_for_side2();
+  else if (ball_dy == 90 && ball_dx >= -20 && ball_dx <= 20)
+    goal_for_side1();
+}
+
+// Side 0 kicks off in side 1's colour and becomes side 1 at the first pass.
+void goal_for_side2() {
+  clear_goal();
+  side2_score += 1;
+  side_colour = 44;
+  side_to_move = 0;
+  restart();
+}
+
+void goal_for_side1() {
+  clear_goal();
+  side1_score += 1;
+  side_colour = 53;
+  side_to_move = 2;
+  if (one_player == 1) move_phase = 2;  // the computer kicks off at once
+  restart();
+}
