@@ -3,32 +3,12 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 
-Screen screen;
-
-const Palette& default_palette() {
-  static Palette palette{};
-  return palette;
-}
-
-void set_screen_mode() {
-  platform::count_call();
-  screen = Screen{};
-}
-void set_palette_entry(Whole, double) {}
-void clear_screen() {}
-void set_pixel(Whole, Whole, Whole) {}
-int read_pixel(Whole, Whole) { return 0; }
-void draw_line(Whole, Whole, Whole, Whole, Whole) {}
-void draw_box(Whole, Whole, Whole, Whole, Whole) {}
-void fill_box(Whole, Whole, Whole, Whole, Whole) {}
 void draw_circle(Whole, Whole, float, Whole) {}
 void draw_circle(Whole, Whole, float, Whole, float) {}
 void flood_fill(Whole, Whole, Whole) {}
 void flood_fill(Whole, Whole, Whole, Whole) {}
 void grab_block(Whole, Whole, Whole, Whole, BlockArray) {}
 void put_block(Whole, Whole, ConstBlockArray) {}
-void locate_cursor(Whole, Whole) {}
-void set_text_colour(Whole) {}
 void print_text(const std::string&, bool) {}
 void print_number(float, bool) {}
 

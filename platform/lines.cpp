@@ -1,0 +1,135 @@
+// Lines, box outlines and filled boxes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/pacing.h"
+#include "platform/pixels.h"
+#include "platform/screen.h"
+
+namespace {
+
+// t = numerator / denominator along the segment, denominator > 0.
+struct Fraction {
+  std::int64_t numerator, denominator;
+};
+
+bool less(Fraction a, Fraction b) { return a.numerator * b.denominator < b.numerator * a.denominator; }
+
+std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); }
+
+// from + delta * t, rounded to the nearest whole pixel (a half upwards).
+int point_along(int from, int delta, Fraction t) {
+  const std::int64_t n = from * t.denominator + delta * t.numerator;
+  return static_cast<int>(floor_div(2 * n + t.denominator, 2 * t.denominator));
+}
+
+// Cuts the segment to the screen: each end point off the screen moves along
+// the segment to where it crosses the screen's edge. Works on the exact
+// crossing, so a segment that only grazes a corner keeps that corner, and one
+// that misses the screen is reported as missing.
+bool cut_to_screen(int& x1, int& y1, int& x2, int& y2) {
+  if (platform::on_screen(x1, y1) && platform::on_screen(x2, y2)) return true;
+  const int dx = x2 - x1, dy = y2 - y1;
+  Fraction enter{0, 1}, leave{1, 1};
+  // Each edge as p * t <= q.
+  const std::int64_t edges[4][2] = {
+      {-dx, x1}, {dx, screen_width - 1 - x1}, {-dy, y1}, {dy, screen_height - 1 - y1}};
+  for (const auto& [p, q] : edges) {
+    if (p == 0) {
+      if (q < 0) return false;
+    } else if (p < 0) {
+      const Fraction t{-q, -p};
+      if (less(enter, t)) enter = t;
+    } else {
+      const Fraction t{q, p};
+      if (less(t, leave)) leave = t;
+    }
+  }
+  if (less(leave, enter)) return false;
+  const int from_x = x1, from_y = y1;
+  if (enter.numerator != 0) {
+    x1 = point_along(from_x, dx, enter);
+    y1 = point_along(from_y, dy, enter);
+  }
+  if (leave.numerator != leave.denominator) {
+    x2 = point_along(from_x, dx, leave);
+    y2 = point_along(from_y, dy, leave);
+  }
+  return true;
+}
+
+// The line rule. Starting the error at 4a - dx (not 2a - dx) makes the line
+// change row early; the game's pictures are drawn with exactly these pixels.
+void draw_segment(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  if (!cut_to_screen(x1, y1, x2, y2)) return;
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int dx = x2 - x1, dy = y2 - y1;
+  const int a = std::abs(dy), s = dy >= 0 ? 1 : -1;
+  int x = x1, y = y1;
+  if (a < dx) {
+    int e = 4 * a - dx;
+    for (int k = 0; k <= dx; ++k) {
+      platform::pixel_at(x, y) = colour;
+      if (e < 0) {
+        e += 4 * a;
+      } else {
+        e += 4 * (a - dx);
+        y += s;
+      }
+      ++x;
+    }
+  } else if (dx == 0) {
+    for (int k = 0; k <= a; ++k, y += s) platform::pixel_at(x, y) = colour;
+  } else {
+    int e = 4 * dx - a;
+    for (int k = 0; k <= a; ++k) {
+      platform::pixel_at(x, y) = colour;
+      if (e < 0) {
+        e += 4 * dx;
+      } else {
+        e += 4 * (dx - a);
+        ++x;
+      }
+      y += s;
+    }
+  }
+}
+
+}  // namespace
+
+void draw_line(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
+  platform::count_call();
+  draw_segment(x1.value(), y1.value(), x2.value(), y2.value(), platform::colour_index(colour));
+  ++screen.changes;
+}
+
+void draw_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
+  platform::count_call();
+  const std::uint8_t c = platform::colour_index(colour);
+  const int left = x1.value(), top = y1.value(), right = x2.value(), bottom = y2.value();
+  draw_segment(left, bottom, right, bottom, c);
+  draw_segment(left, top, right, top, c);
+  draw_segment(right, top, right, bottom, c);
+  draw_segment(left, top, left, bottom, c);
+  ++screen.changes;
+}
+
+void fill_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
+  platform::count_call();
+  const std::uint8_t c = platform::colour_index(colour);
+  int left = std::min(x1.value(), x2.value()), right = std::max(x1.value(), x2.value());
+  int top = std::min(y1.value(), y2.value()), bottom = std::max(y1.value(), y2.value());
+  if (right < 0 || left >= screen_width || bottom < 0 || top >= screen_height) return;
+  left = std::max(left, 0);
+  right = std::min(right, screen_width - 1);
+  top = std::max(top, 0);
+  bottom = std::min(bottom, screen_height - 1);
+  for (int y = top; y <= bottom; ++y)
+    std::fill(&platform::pixel_at(left, y), &platform::pixel_at(right, y) + 1, c);
+  ++screen.changes;
+}
