@@ -1,12 +1,58 @@
 // Text at the 40 x 25 character grid: the cursor, the text colour, and
 // printing with the fit rule and line ends.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/font.h"
+#include "platform/number_format.h"
 #include "platform/pacing.h"
 #include "platform/pixels.h"
 #include "platform/screen.h"
 
 namespace {
 
-constexpr int text_rows = 25, text_columns = 40;
+constexpr int text_rows = 25, text_columns = 40, cell_size = 8;
+
+// The game never gets here (it ends no line below row 23): like a text
+// screen, the rows move up one and the bottom row comes up blank.
+void scroll_up() {
+  constexpr std::size_t row_bytes = screen_width * cell_size;
+  std::memmove(screen.pixels.data(), screen.pixels.data() + row_bytes, screen.pixels.size() - row_bytes);
+  std::fill(screen.pixels.end() - row_bytes, screen.pixels.end(), 0);
+}
+
+void line_end() {
+  screen.cursor.column = 1;
+  if (screen.cursor.row < text_rows)
+    ++screen.cursor.row;
+  else
+    scroll_up();
+}
+
+// The whole cell is written: glyph pixels in the text colour, the rest 0.
+void draw_character(unsigned char code) {
+  const Glyph& glyph = font_cp437[code];
+  const int left = (screen.cursor.column - 1) * cell_size, top = (screen.cursor.row - 1) * cell_size;
+  const auto colour = static_cast<std::uint8_t>(screen.text_colour);
+  for (int row = 0; row < cell_size; ++row)
+    for (int column = 0; column < cell_size; ++column)
+      platform::pixel_at(left + column, top + row) = (glyph[row] & (0x80 >> column)) ? colour : 0;
+}
+
+void write_text(const std::string& text, bool with_line_end) {
+  // A text that would run past column 40 starts on a fresh row, unless it
+  // already starts at the left edge.
+  const auto last_column = screen.cursor.column + static_cast<long long>(text.size()) - 1;
+  if (last_column > text_columns && screen.cursor.column != 1) line_end();
+  for (const char character : text) {
+    if (screen.cursor.column > text_columns) line_end();
+    draw_character(static_cast<unsigned char>(character));
+    ++screen.cursor.column;
+  }
+  if (with_line_end) line_end();
+  ++screen.changes;
+}
 
 }  // namespace
 
@@ -20,4 +66,14 @@ void locate_cursor(Whole row, Whole column) {
 void set_text_colour(Whole colour) {
   platform::count_call();
   screen.text_colour = platform::colour_index(colour);
+}
+
+void print_text(const std::string& text, bool line_end) {
+  platform::count_call();
+  write_text(text, line_end);
+}
+
+void print_number(float value, bool line_end) {
+  platform::count_call();
+  write_text(format_number(value), line_end);
 }
