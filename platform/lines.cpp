@@ -60,8 +60,30 @@ bool cut_to_screen(int& x1, int& y1, int& x2, int& y2) {
   return true;
 }
 
-// The line rule. Starting the error at 4a - dx (not 2a - dx) makes the line
+struct Step {
+  int dx, dy;
+};
+
+// Plots n + 1 pixels from (x, y), one step along the long axis per pixel,
+// and one along the short axis (of m in all) whenever the error term is not
+// negative. Starting it at 4m - n, not the common 2m - n, makes the line
 // change row early; the game's pictures are drawn with exactly these pixels.
+void walk(int x, int y, int n, int m, Step long_step, Step short_step, std::uint8_t colour) {
+  int e = 4 * m - n;
+  for (int k = 0; k <= n; ++k) {
+    platform::pixel_at(x, y) = colour;
+    if (e < 0) {
+      e += 4 * m;
+    } else {
+      e += 4 * (m - n);
+      x += short_step.dx;
+      y += short_step.dy;
+    }
+    x += long_step.dx;
+    y += long_step.dy;
+  }
+}
+
 void draw_segment(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   if (!cut_to_screen(x1, y1, x2, y2)) return;
   if (x1 > x2) {
@@ -70,34 +92,11 @@ void draw_segment(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   }
   const int dx = x2 - x1, dy = y2 - y1;
   const int a = std::abs(dy), s = dy >= 0 ? 1 : -1;
-  int x = x1, y = y1;
-  if (a < dx) {
-    int e = 4 * a - dx;
-    for (int k = 0; k <= dx; ++k) {
-      platform::pixel_at(x, y) = colour;
-      if (e < 0) {
-        e += 4 * a;
-      } else {
-        e += 4 * (a - dx);
-        y += s;
-      }
-      ++x;
-    }
-  } else if (dx == 0) {
-    for (int k = 0; k <= a; ++k, y += s) platform::pixel_at(x, y) = colour;
-  } else {
-    int e = 4 * dx - a;
-    for (int k = 0; k <= a; ++k) {
-      platform::pixel_at(x, y) = colour;
-      if (e < 0) {
-        e += 4 * dx;
-      } else {
-        e += 4 * (dx - a);
-        ++x;
-      }
-      y += s;
-    }
-  }
+  // A vertical run is the steep walk that never steps along x.
+  if (a < dx)
+    walk(x1, y1, dx, a, {1, 0}, {0, s}, colour);
+  else
+    walk(x1, y1, a, dx, {0, s}, {1, 0}, colour);
 }
 
 }  // namespace
