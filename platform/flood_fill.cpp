@@ -3,6 +3,7 @@
 // examined. A run that was already wholly in the fill colour is not followed
 // further, so the fill does not pass through it; the game's pictures are
 // filled with exactly this reach.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <new>
