@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "platform/number_format.h"
-#include "platform/screen.h"
 #include "tests/drawing_support.h"
 
 TEST(NumberFormat, SevenSignificantDigitsWithASignPlaceAndATrailingBlank) {

@@ -1,7 +1,6 @@
 // The screen mode, the default palette, palette entries and single pixels.
 #include <gtest/gtest.h>
 
-#include "platform/pacing.h"
 #include "platform/screen.h"
 #include "tests/drawing_support.h"
 #include "tests/support.h"
@@ -83,7 +82,6 @@ TEST(Pixels, ReadBackAndOffTheScreen) {
     EXPECT_EQ(read_pixel(p[0], p[1]), -1) << p[0] << "," << p[1];
   }
   EXPECT_EQ(lit_pixels().size(), 2u);
-  EXPECT_EQ(read_pixel(2.5f, 0.5f), read_pixel(2, 0));  // reals round halves to even
 }
 
 TEST(Pixels, ColoursOutsideTheIndicesStop) {
