@@ -10,11 +10,13 @@
 
 #include "platform/pacing.h"
 #include "platform/screen.h"
+#include "platform/sound_queue.h"
 
 namespace testing_support {
 
 VirtualRun::VirtualRun(const std::string& start) : host(*platform::parse_time_of_day(start)) {
   platform::install_host(&host);
+  platform::reset_sound();
   set_screen_mode();
 }
 

@@ -11,7 +11,8 @@
 namespace testing_support {
 
 // Installs a virtual clock starting at the given time of day (HH:MM:SS.CC),
-// resets the idle detection and enters the screen mode. Game variables are
+// resets the idle detection, empties the sound queue and its recording, resets
+// the music settings and enters the screen mode. Game variables are
 // left as they are: a test sets what it relies on.
 class VirtualRun {
  public:
