@@ -1,0 +1,92 @@
+// The SDL audio device: SDL's disk driver records what a real device would
+// play, faster than real time; a device that will not open leaves the game
+// silent with the same timing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/music_state.h"
+#include "platform/sdl/audio.h"
+#include "platform/services.h"
+#include "tests/sound_log_rows.h"
+#include "tests/support.h"
+
+using testing_support::player_ticks_in_counts;
+using testing_support::TempDir;
+using testing_support::VirtualRun;
+
+namespace {
+
+// Sets SDL's audio driver for one test.
+class AudioDriver {
+ public:
+  AudioDriver(const char* name, const std::filesystem::path& file = {}) {
+    setenv("SDL_AUDIODRIVER", name, 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);  // a buffer every millisecond
+  }
+  ~AudioDriver() {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+  }
+};
+
+std::vector<std::int16_t> raw_samples(const std::filesystem::path& file) {
+  const std::string bytes = testing_support::read_file(file);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+TEST(SoundDevice, PlaysAQueuedToneAtItsFrequencyForItsLength) {
+  TempDir dir;
+  const auto file = dir / "device.raw";
+  AudioDriver driver("disk", file);
+  VirtualRun run;
+  music_state.mode = MusicMode::background;
+  platform::sdl::start_audio();
+  sound_tone(1000, 1.0f);  // 33 player ticks: 2497 samples
+  sound_tone(0, 1.0f);
+  sound_tone(2000, 1.0f);
+  // Wait for the driver to write well past the three tones (it may take a
+  // moment to start), then close the device.
+  std::error_code no_file;
+  for (int tries = 0; tries < 10'000 && std::filesystem::file_size(file, no_file) < 2 * 30'000; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  platform::sdl::stop_audio();
+
+  const auto samples = raw_samples(file);
+  std::size_t first = 0;
+  while (first < samples.size() && samples[first] == 0) ++first;
+  ASSERT_LT(first + 7493, samples.size());
+  auto count = [&](std::size_t from, std::size_t to, auto wanted) {
+    return std::count_if(samples.begin() + from, samples.begin() + to, wanted);
+  };
+  auto loud = [](std::int16_t sample) { return sample == 4000 || sample == -4000; };
+  auto quiet = [](std::int16_t sample) { return sample == 0; };
+  EXPECT_EQ(count(first, first + 2497, loud), 2497);
+  EXPECT_EQ(count(first + 2497, first + 4995, quiet), 4995 - 2497);
+  EXPECT_EQ(count(first + 4995, first + 7493, loud), 7493 - 4995);
+  EXPECT_EQ(count(first + 7493, samples.size(), quiet), static_cast<long>(samples.size() - first - 7493));
+  int half_periods = 0;
+  for (std::size_t i = first + 1; i < first + 2497; ++i) half_periods += samples[i] != samples[i - 1];
+  EXPECT_EQ(half_periods, 2 * 1000 * 2496 / 44100);
+}
+
+TEST(SoundDevice, WithoutADeviceTheTimingStaysTheSame) {
+  AudioDriver driver("no-such-driver");
+  VirtualRun run;
+  platform::sdl::start_audio();
+  play_music("p64");
+  sound_tone(50, 0.2f);
+  sound_tone(50, 0.2f);
+  EXPECT_EQ(run.host.now(), player_ticks_in_counts(18 + 6));
+  platform::sdl::stop_audio();
+}
+
+}  // namespace
