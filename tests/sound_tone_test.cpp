@@ -121,4 +121,14 @@ TEST(SoundTone, BadArgumentsStopWithIllegalFunctionCall) {
   }
 }
 
+TEST(SoundServices, CountThemselvesAsServiceCalls) {
+  VirtualRun run;
+  music_state.mode = MusicMode::background;
+  for (const auto& call : {+[] { sound_tone(440, 1.0f); }, +[] { play_music("p64"); }}) {
+    const auto before = platform::service_calls;
+    call();
+    EXPECT_EQ(platform::service_calls, before + 1);
+  }
+}
+
 }  // namespace
