@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/display_colour.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -57,8 +58,8 @@ std::string screen_png(const Screen& screen) {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
-    auto scale = [](int v) { return static_cast<png_byte>((v * 255 + 31) / 63); };
-    colours[i] = {scale(screen.palette[i].red), scale(screen.palette[i].green), scale(screen.palette[i].blue)};
+    const Rgb6& entry = screen.palette[i];
+    colours[i] = {displayed_component(entry.red), displayed_component(entry.green), displayed_component(entry.blue)};
   }
   png_set_PLTE(png, info, colours, 256);
   png_write_info(png, info);
