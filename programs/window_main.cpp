@@ -1,7 +1,5 @@
-// turfwick: the game in a window. Placeholder until the window backend lands.
-#include <cstdio>
+// turfwick: the game in a window (see platform/sdl/window_runner.h).
+#include "frontend/main_program.h"
+#include "platform/sdl/window_runner.h"
 
-int main() {
-  std::fprintf(stderr, "turfwick: the window is not built yet\n");
-  return 1;
-}
+int main() { return platform::sdl::run_window(main_program); }

@@ -1,0 +1,92 @@
+#include "platform/sdl/real_host.h"
+
+#include <algorithm>
+
+namespace platform::sdl {
+
+namespace {
+
+using std::chrono::nanoseconds;
+using std::chrono::steady_clock;
+using std::chrono::system_clock;
+
+constexpr std::int64_t ns_per_second = 1'000'000'000;
+
+TimerCount time_of_day_now() {
+  const auto since_epoch = system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+  const std::time_t whole = static_cast<std::time_t>(seconds.count());
+  std::tm local{};
+  localtime_r(&whole, &local);
+  return time_of_day_counts(local, std::chrono::duration_cast<nanoseconds>(since_epoch - seconds));
+}
+
+}  // namespace
+
+// Whole seconds and the rest apart, so that nothing overflows in a long run.
+TimerCount counts_in(nanoseconds elapsed) {
+  const std::int64_t ns = elapsed.count();
+  return ns / ns_per_second * timer_hz + ns % ns_per_second * timer_hz / ns_per_second;
+}
+
+nanoseconds time_of_counts(TimerCount counts) {
+  const std::int64_t rest = counts % timer_hz;
+  return nanoseconds(counts / timer_hz * ns_per_second + (rest * ns_per_second + timer_hz - 1) / timer_hz);
+}
+
+TimerCount time_of_day_counts(const std::tm& local, nanoseconds subsecond) {
+  // A leap second (tm_sec 60) counts as the last moment of its minute.
+  const int seconds = std::min(local.tm_sec, 59);
+  const TimerCount whole = (local.tm_hour * 3600LL + local.tm_min * 60LL + seconds) * timer_hz;
+  return whole + counts_in(subsecond);
+}
+
+RealHost::RealHost() : start_(steady_clock::now()), start_time_of_day_(time_of_day_now()) {}
+
+TimerCount RealHost::now() { return counts_in(steady_clock::now() - start_); }
+
+void RealHost::wait(TimerCount deadline, bool wake_on_key) {
+  const auto until = start_ + time_of_counts(deadline);
+  std::unique_lock lock(wake_mutex_);
+  wake_.wait_until(lock, until, [&] { return quit_ || (wake_on_key && !keys_.empty()); });
+  if (quit_) throw ProgramEnd{0, {}};
+}
+
+void RealHost::check_quit() {
+  if (quit_) throw ProgramEnd{0, {}};
+}
+
+void RealHost::present(const Screen& screen) {
+  {
+    std::lock_guard lock(frame_mutex_);
+    frame_.pixels = screen.pixels;
+    frame_.palette = screen.palette;
+    ++frame_serial_;
+  }
+  if (on_present) on_present();
+}
+
+bool RealHost::take_frame(Frame& frame, std::uint64_t& serial) {
+  std::lock_guard lock(frame_mutex_);
+  if (frame_serial_ == serial) return false;
+  frame = frame_;
+  serial = frame_serial_;
+  return true;
+}
+
+void RealHost::press(std::string key) {
+  keys_.push(std::move(key));
+  // Taking the lock orders the push before a waiter's look at the queue.
+  { std::lock_guard lock(wake_mutex_); }
+  wake_.notify_all();
+}
+
+void RealHost::request_quit() {
+  {
+    std::lock_guard lock(wake_mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,70 @@
+// The window's backend under the services: the host's monotonic clock, key
+// presses from the window, and the picture handed over to the window.
+//
+// The game thread calls now(), wait(), take_key(), present() and check_quit();
+// the window's thread calls press(), request_quit() and take_frame(). They
+// share only the key queue, the quit request and the last presented frame.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/key_queue.h"
+
+namespace platform::sdl {
+
+// What the window shows: the pixels and the palette, taken together.
+struct Frame {
+  decltype(Screen::pixels) pixels{};
+  Palette palette{};
+};
+
+// Exact conversions between the host's nanoseconds and timer counts.
+TimerCount counts_in(std::chrono::nanoseconds elapsed);             // rounded down
+std::chrono::nanoseconds time_of_counts(TimerCount counts);         // rounded up
+TimerCount time_of_day_counts(const std::tm& local, std::chrono::nanoseconds subsecond);
+
+class RealHost final : public Host {
+ public:
+  // The time of day is read once, here; from then on it runs on the
+  // monotonic clock, so a stepped system clock cannot stall the game.
+  RealHost();
+
+  TimerCount now() override;  // any thread
+  TimerCount start_time_of_day() override { return start_time_of_day_; }
+  void wait(TimerCount deadline, bool wake_on_key) override;
+  std::optional<std::string> take_key() override { return keys_.pop(); }
+  void present(const Screen& screen) override;
+  void check_quit() override;
+
+  // The window's side.
+  void press(std::string key);
+  void request_quit();
+  // Copies the last presented frame when it is newer than `serial`.
+  bool take_frame(Frame& frame, std::uint64_t& serial);
+  // Runs on the game thread after each present, to wake the window.
+  std::function<void()> on_present;
+
+ private:
+  const std::chrono::steady_clock::time_point start_;
+  const TimerCount start_time_of_day_;
+
+  KeyQueue keys_;
+  std::atomic<bool> quit_{false};
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+
+  std::mutex frame_mutex_;
+  Frame frame_;
+  std::uint64_t frame_serial_ = 0;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,19 @@
+// turfwick: the game in a window, on the host's clock.
+//
+// The main thread runs SDL's event loop: the window, key presses, closing.
+// A second thread runs the game. They meet only in the RealHost (key queue,
+// quit request, the presented frame).
+//
+// Exit status: 0 when the game ends the program, or when the window is closed
+// or the program gets SIGINT or SIGTERM (from any screen, at once); 1 on a stop
+// of the services (the message goes to standard error and shows in the window
+// for a moment) or when no window can be opened.
+#pragma once
+
+#include <functional>
+
+namespace platform::sdl {
+
+int run_window(const std::function<void()>& main_program);
+
+}  // namespace platform::sdl
