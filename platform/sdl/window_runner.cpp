@@ -157,7 +157,11 @@ class Session {
   int run() {
     for (;;) {
       SDL_Event event;
-      if (!SDL_WaitEvent(&event)) continue;
+      if (!SDL_WaitEvent(&event)) {
+        const std::string error = SDL_GetError();
+        quit();
+        return fail(error);
+      }
       if (event.type == game_over_) {
         game_left_ = true;
         return event.user.code == 0 ? 0 : show_stop();
