@@ -77,7 +77,10 @@ ColourTable Window::colour_table(const Palette& palette) const {
 }
 
 void Window::show(const Frame& frame) {
-  if (!surface_) return;
+  if (!surface_) {
+    shown_ = frame;  // drawn whole once the window has pixels again
+    return;
+  }
   std::vector<PixelRect> parts;
   const ColourTable colours = colour_table(frame.palette);
   if (colours != colours_) {

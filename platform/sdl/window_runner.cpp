@@ -147,7 +147,7 @@ class Session {
       if (frame_event_pending_.exchange(true)) return;
       SDL_Event event{};
       event.type = frame_ready_;
-      SDL_PushEvent(&event);
+      if (SDL_PushEvent(&event) != 1) frame_event_pending_ = false;
     };
   }
 
@@ -260,10 +260,9 @@ int run_window(const std::function<void()>& main_program) {
     return fail(error.what());
   }
   const Uint32 first_event = SDL_RegisterEvents(2);
-  start_audio();
-
   RealHost host;
   install_host(&host);
+  start_audio();
   int status = 0;
   {
     SignalWatcher signal_watcher;
@@ -277,8 +276,8 @@ int run_window(const std::function<void()>& main_program) {
     }
     game.join();
   }
-  install_host(nullptr);
   stop_audio();
+  install_host(nullptr);
   window.reset();
   SDL_Quit();
   return status;
