@@ -1,5 +1,6 @@
 // play_music: the music language, read command by command into the sound
 // queue. The settings it changes stay in music_state for later calls.
+#include <algorithm>
 #include <array>
 #include <optional>
 

@@ -28,6 +28,12 @@ void append_little_endian(std::string& bytes, std::uint32_t value, int size) {
   for (int byte = 0; byte < size; ++byte) bytes += static_cast<char>(value >> (8 * byte) & 0xFF);
 }
 
+void put_sample(std::string& bytes, std::size_t at, std::int16_t sample) {
+  const auto bits = static_cast<std::uint16_t>(sample);
+  bytes[at] = static_cast<char>(bits & 0xFF);
+  bytes[at + 1] = static_cast<char>(bits >> 8);
+}
+
 std::string wav_header(std::uint32_t data_size) {
   constexpr std::uint32_t bytes_per_sample = 2;
   std::string header = "RIFF";
@@ -62,16 +68,19 @@ std::string sound_wav() {
   const std::int64_t samples = sample_at(now);
   // A RIFF file counts its bytes in 32 bits.
   if (samples > (0xFFFF'FFFFLL - 36) / 2)
-    throw ProgramEnd{1, "the run is too long for a WAV file (over 4 GiB of samples)"};
-  std::vector<std::int16_t> wave(static_cast<std::size_t>(samples), 0);
+    throw ProgramEnd{1, "the run is too long for a WAV file (it would pass 4 GiB)"};
+  std::string bytes = wav_header(static_cast<std::uint32_t>(samples * 2));
+  const std::size_t header_size = bytes.size();
+  bytes.resize(header_size + 2 * samples, '\0');  // silence until a tone is written over it
+  std::vector<std::int16_t> tone;
   for (const ScheduledEntry& scheduled : started_entries(now)) {
     const std::int64_t first = sample_at(scheduled.start);
     const std::int64_t end = std::min(sample_at(scheduled.end), samples);
-    if (end > first) render_square_wave(scheduled.entry.frequency, 0, std::span(wave).subspan(first, end - first));
+    if (end <= first) continue;
+    tone.resize(end - first);
+    render_square_wave(scheduled.entry.frequency, 0, tone);
+    for (std::size_t i = 0; i < tone.size(); ++i) put_sample(bytes, header_size + 2 * (first + i), tone[i]);
   }
-  std::string bytes = wav_header(static_cast<std::uint32_t>(samples * 2));
-  bytes.reserve(bytes.size() + wave.size() * 2);
-  for (const std::int16_t sample : wave) append_little_endian(bytes, static_cast<std::uint16_t>(sample), 2);
   return bytes;
 }
 

@@ -123,6 +123,19 @@ TEST(SoundWav, SilenceBeforeTheFirstToneAndNothingForAnEmptyRun) {
   EXPECT_TRUE(sounding(samples, 756, samples.size()));
 }
 
+TEST(SoundWav, ARunTooLongForTheFileFormatIsAnErrorNotAWrongFile) {
+  VirtualRun run;
+  platform::record_sound();
+  platform::wait_until(14LL * 3600 * platform::timer_hz, false);  // past 2^31 samples
+  try {
+    platform::sound_wav();
+    FAIL() << "no error";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+    EXPECT_NE(end.message.find("too long for a WAV file"), std::string::npos);
+  }
+}
+
 // An audio device's stream, fed while the test holds it.
 class DeviceStream : public ::testing::Test {
  protected:
