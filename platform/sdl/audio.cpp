@@ -17,8 +17,9 @@ namespace platform::sdl {
 
 namespace {
 
-// 512 samples, about 12 ms: a tone starts within a buffer or two of being queued.
-constexpr int buffer_samples = 512;
+// 256 samples, about 6 ms: with the buffer or two a device keeps queued, a
+// tone sounds within about 20 ms of being queued.
+constexpr int buffer_samples = 256;
 
 SDL_AudioDeviceID device = 0;
 SoundStream stream;  // used only by SDL's audio thread while the device is open
