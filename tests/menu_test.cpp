@@ -113,39 +113,45 @@ TEST(Menu, FirstFramesPutBothBallsThenMoveThemTwoPixels) {
   EXPECT_EQ(run.host.ticks(), 3);
 }
 
+// What the last frame should show: both balls at their places and everything
+// else as at entry, a ball covering only the box's two far corners.
+testing::AssertionResult frame_as_expected(const Pixels& entry, int x, int y) {
+  if (!(x % 2 == 1 && x >= 3 && x <= 303 && y % 2 == 0 && y >= 38 && y <= 184))
+    return testing::AssertionFailure() << "first ball at (" << x << "," << y << ")";
+  const Rect first = ball_at(x, y), second = ball_at(306 - x, 221 - y);
+  if (first.overlaps(second)) return testing::AssertionFailure() << "the balls touch";
+  if (!shows_ball_at(first.left, first.top) || !shows_ball_at(second.left, second.top))
+    return testing::AssertionFailure() << "a ball is not shown whole";
+  const Rect box{83, 85, 236, 148};
+  const Rect top_left_corner{83, 85, 85, 88}, bottom_right_corner{233, 145, 236, 148};
+  for (int py = 0; py < 200; ++py)
+    for (int px = 0; px < 320; ++px) {
+      if (first.contains(px, py) || second.contains(px, py)) {
+        if (box.contains(px, py) && !top_left_corner.contains(px, py) && !bottom_right_corner.contains(px, py))
+          return testing::AssertionFailure() << "a ball covers the box at (" << px << "," << py << ")";
+      } else if (read_pixel(px, py) != pixel(entry, px, py)) {
+        return testing::AssertionFailure() << "(" << px << "," << py << ") changed";
+      }
+    }
+  return testing::AssertionSuccess();
+}
+
 TEST(Menu, BallsBounceInsideTheFreeSpaceAndLeaveTheRestAsDrawn) {
   testing_support::VirtualRun run;
   Pixels entry{};
   float shown_dx = 0, shown_dy = 0;  // where the last frame put the first ball
-  const Rect box{83, 85, 236, 148};
-  const Rect top_left_corner{83, 85, 85, 88}, bottom_right_corner{233, 145, 236, 148};
-  bool reached[4] = {};  // left, right, top and bottom of the free space
+  bool reached[4] = {};              // the left, right, top and bottom of the free space
   run_menu_with(run, [&](std::int64_t tick) {
     if (tick == 1) entry = screen.pixels;
     if (tick >= 2) {
       const int x = 153 + static_cast<int>(shown_dx), y = 37 + static_cast<int>(shown_dy);
-      ASSERT_TRUE(x % 2 == 1 && x >= 3 && x <= 303 && y % 2 == 0 && y >= 38 && y <= 184)
-          << "frame " << tick - 1 << ": first ball at (" << x << "," << y << ")";
+      const auto frame = frame_as_expected(entry, x, y);
+      EXPECT_TRUE(frame) << "frame " << tick - 1;
+      if (!frame || tick == 4000) run.host.press("\r");
       reached[0] |= x == 3, reached[1] |= x == 303, reached[2] |= y == 38, reached[3] |= y == 184;
-      const Rect first = ball_at(x, y), second = ball_at(306 - x, 221 - y);
-      ASSERT_FALSE(first.overlaps(second));
-      ASSERT_TRUE(shows_ball_at(first.left, first.top));
-      ASSERT_TRUE(shows_ball_at(second.left, second.top));
-      for (int py = 0; py < 200; ++py)
-        for (int px = 0; px < 320; ++px) {
-          if (first.contains(px, py) || second.contains(px, py)) {
-            ASSERT_TRUE(!box.contains(px, py) || top_left_corner.contains(px, py) ||
-                        bottom_right_corner.contains(px, py))
-                << "frame " << tick - 1 << " covers the box at (" << px << "," << py << ")";
-          } else {
-            ASSERT_EQ(read_pixel(px, py), pixel(entry, px, py))
-                << "frame " << tick - 1 << " changed (" << px << "," << py << ")";
-          }
-        }
     }
     shown_dx = menu_ball_dx;
     shown_dy = menu_ball_dy;
-    if (tick == 4000) run.host.press("\r");
   });
   EXPECT_TRUE(reached[0] && reached[1] && reached[2] && reached[3]);
 }

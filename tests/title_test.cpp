@@ -38,9 +38,10 @@ const TitleRun& complete_title() {
 
 int pixel(const Pixels& pixels, int x, int y) { return pixels[y * 320 + x]; }
 
-// True when every pixel with x in [left, right] is the same in both pictures.
-bool same_columns(const Pixels& a, const Pixels& b, int left, int right) {
-  for (int y = 0; y < 200; ++y)
+// True when every pixel of the lettering band with x in [left, right] is the
+// same in both pictures.
+bool same_lettering(const Pixels& a, const Pixels& b, int left, int right) {
+  for (int y = 80; y <= 109; ++y)
     for (int x = left; x <= right; ++x)
       if (pixel(a, x, y) != pixel(b, x, y)) return false;
   return true;
@@ -60,9 +61,11 @@ TEST(Title, EnterDuringTheFifthCharacterEndsAfterIt) {
   // Characters 1 to 4 take ticks 11..38, the fifth 39..45.
   const TitleRun entered = run_title({{40, "\r"}});
   EXPECT_EQ(entered.returned_at, 45);
-  EXPECT_TRUE(same_columns(entered.picture, complete_title().picture, 0, 80));
+  EXPECT_TRUE(same_lettering(entered.picture, complete_title().picture, 0, 80));
   Pixels blank{};
-  EXPECT_TRUE(same_columns(entered.picture, blank, 83, 319)) << "the sixth character was drawn";
+  EXPECT_TRUE(same_lettering(entered.picture, blank, 83, 319)) << "the sixth character was drawn";
+  for (int y = 0; y < 8; ++y)
+    for (int x = 40; x < 160; ++x) ASSERT_EQ(pixel(entered.picture, x, y), 0) << "stencil beyond KORVA";
 }
 
 TEST(Title, KeysBeforeEnterAreTakenOnePerCharacter) {
