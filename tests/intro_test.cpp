@@ -15,6 +15,9 @@ namespace {
 
 using platform::counts_per_player_tick;
 
+// Midnight falls on a tick, so clock tick k is at 32k player ticks.
+const char* const on_a_tick = "00:00:00.00";
+
 const char* const typed_text = "S O F T W A R E";
 
 // The text line: row 22, column 12, 15 cells.
@@ -74,7 +77,7 @@ const EnterCase enter_cases[] = {
 TEST(Intro, EnterEndsItAtTheStepItFalls) {
   for (const EnterCase& c : enter_cases) {
     SCOPED_TRACE("Enter at tick " + std::to_string(c.enter_tick));
-    testing_support::VirtualRun run;
+    testing_support::VirtualRun run(on_a_tick);
     set_palette_colours();
     const TextLine expected_text = expected_text_line(c.typed);
     run.host.on_tick = [&](std::int64_t tick) {
@@ -88,7 +91,7 @@ TEST(Intro, EnterEndsItAtTheStepItFalls) {
 }
 
 TEST(Intro, KeysOtherThanEnterAreDroppedOnePerStep) {
-  testing_support::VirtualRun run;
+  testing_support::VirtualRun run(on_a_tick);
   set_palette_colours();
   run.host.on_tick = [&](std::int64_t tick) {
     if (tick == 8) {
@@ -102,7 +105,7 @@ TEST(Intro, KeysOtherThanEnterAreDroppedOnePerStep) {
 }
 
 TEST(Intro, TypesInAboutThreeSecondsThenWaitsAndShowsTheWholeBanner) {
-  testing_support::VirtualRun run;
+  testing_support::VirtualRun run(on_a_tick);
   set_palette_colours();
   const TextLine full_text = expected_text_line(text_cells);
   std::int64_t typed_at = -1;
@@ -139,7 +142,7 @@ TEST(Intro, TypesInAboutThreeSecondsThenWaitsAndShowsTheWholeBanner) {
 }
 
 TEST(Intro, EachFanIsSolidWithinItsSlantedEdges) {
-  testing_support::VirtualRun run;
+  testing_support::VirtualRun run(on_a_tick);
   set_palette_colours();
   run.host.on_tick = [&](std::int64_t tick) {
     if (tick == 60) run.host.press("\r");
