@@ -14,19 +14,11 @@ namespace {
 class Goals : public testing::Test {
  protected:
   Goals() {
+    reset_play_state();
     side1_score = 3;
     side2_score = 5;
-    centre_probes = fresh_point;
-    ball_dx = 0;
-    ball_dy = 0;
-    side_to_move = 1;
-    side_colour = 44;
     move_direction = 2;
-    move_phase = 1;
-    turn_passed = 1;
-    one_player = 0;
-    stuck_goal = 0;
-    match_next = MatchStep::frame;
+    centre_probes = fresh_point;
   }
   testing_support::VirtualRun run;
 };

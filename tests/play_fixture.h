@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "match/ball.h"
 #include "match/state.h"
 
 namespace play_fixture {
@@ -32,6 +33,38 @@ inline void set_near_probes(const NearProbes& colours) {
   probe_down_right = colours[5];
   probe_down = colours[6];
   probe_down_left = colours[7];
+}
+
+// A match between moves: the ball on the centre, side 1 to choose in a
+// two-player match, no scores, no goal pending.
+inline void reset_play_state() {
+  ball_dx = 0;
+  ball_dy = 0;
+  move_direction = 0;
+  move_phase = 1;
+  turn_passed = 1;
+  side_to_move = 1;
+  side_colour = 44;
+  one_player = 0;
+  stuck_goal = 0;
+  side1_score = 0;
+  side2_score = 0;
+  match_next = MatchStep::frame;
+}
+
+// Puts the ball on a screen point.
+inline void ball_at(int x, int y) {
+  ball_dx = static_cast<float>(x - 100);
+  ball_dy = static_cast<float>(y - 100);
+}
+
+// Draws a line from a screen point in a direction and colour, as a move of
+// that side would, leaving the ball at its end.
+inline void line(int x, int y, float direction, float colour) {
+  ball_at(x, y);
+  side_colour = colour;
+  move_direction = direction;
+  make_move();
 }
 
 }  // namespace play_fixture

@@ -24,12 +24,8 @@ struct KeyCase {
 class MatchKeys : public testing::Test {
  protected:
   MatchKeys() {
+    reset_play_state();
     set_near_probes(fresh_point);
-    move_phase = 1;
-    move_direction = 0;
-    side_to_move = 1;
-    one_player = 0;
-    match_next = MatchStep::frame;
   }
   testing_support::VirtualRun run;
 };
