@@ -12,6 +12,7 @@
 #include "platform/music_state.h"
 #include "platform/sdl/audio.h"
 #include "platform/services.h"
+#include "platform/square_wave.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"
 
@@ -67,7 +68,7 @@ TEST(SoundDevice, PlaysAQueuedToneAtItsFrequencyForItsLength) {
   auto count = [&](std::size_t from, std::size_t to, auto wanted) {
     return std::count_if(samples.begin() + from, samples.begin() + to, wanted);
   };
-  auto loud = [](std::int16_t sample) { return sample == 4000 || sample == -4000; };
+  auto loud = [](std::int16_t sample) { return std::abs(sample) == platform::square_wave_amplitude; };
   auto quiet = [](std::int16_t sample) { return sample == 0; };
   EXPECT_EQ(count(first, first + 2497, loud), 2497);
   EXPECT_EQ(count(first + 2497, first + 4995, quiet), 4995 - 2497);

@@ -2,7 +2,7 @@
 // device plays.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdlib>
 
 #include "platform/music_state.h"
 #include "platform/pacing.h"
@@ -10,6 +10,7 @@
 #include "platform/sound_queue.h"
 #include "platform/sound_recording.h"
 #include "platform/sound_stream.h"
+#include "platform/square_wave.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"
 
@@ -57,7 +58,7 @@ bool silent(const std::vector<std::int16_t>& samples, std::size_t first, std::si
 
 bool sounding(const std::vector<std::int16_t>& samples, std::size_t first, std::size_t end) {
   for (std::size_t i = first; i < end; ++i)
-    if (samples[i] != 4000 && samples[i] != -4000) return false;
+    if (std::abs(samples[i]) != platform::square_wave_amplitude) return false;
   return true;
 }
 
@@ -94,7 +95,7 @@ TEST(SoundWav, ATonePlaysAtItsFrequencyForItsLength) {
   // A half period starts wherever 2 f n / 44100 passes a whole number.
   EXPECT_EQ(sign_changes(samples, 0, 17031), 2 * 1047 * 17030 / 44100);
   EXPECT_EQ(sign_changes(samples, 45416, 67973), 2 * 2093 * 22556 / 44100);
-  EXPECT_EQ(samples[0], 4000);
+  EXPECT_EQ(samples[0], platform::square_wave_amplitude);
 }
 
 TEST(SoundWav, ACutToneEndsWhereItWasCut) {
@@ -167,7 +168,7 @@ TEST_F(DeviceStream, PlaysEntriesBackToBackForTheirExactLengths) {
   EXPECT_TRUE(silent(samples, 2497, 4995));
   EXPECT_TRUE(sounding(samples, 4995, 7493));
   EXPECT_TRUE(silent(samples, 7493, samples.size()));
-  EXPECT_EQ(samples[4995], 4000);  // each tone starts on its first half period
+  EXPECT_EQ(samples[4995], platform::square_wave_amplitude);  // each tone starts on its first half period
   EXPECT_EQ(sign_changes(samples, 0, 2497), 2 * 1000 * 2496 / 44100);
   EXPECT_EQ(sign_changes(samples, 4995, 7493), 2 * 2000 * 2497 / 44100);
 }
