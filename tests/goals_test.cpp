@@ -1,10 +1,14 @@
 // The goal tests and the two handlers: who scores, who kicks off, and where.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "match/ball.h"
 #include "match/goals.h"
 #include "match/state.h"
+#include "platform/sound_recording.h"
 #include "tests/play_fixture.h"
+#include "tests/sound_log_rows.h"
 #include "tests/support.h"
 
 using namespace play_fixture;
@@ -139,6 +143,39 @@ TEST_F(Goals, ASideWithOneFreeDirectionIsNotStuck) {
     check_stuck();
     EXPECT_EQ(match_next, MatchStep::frame);
     EXPECT_EQ(side1_score + side2_score, 8);
+  }
+}
+
+TEST(GoalSound, PlaysForABallInAGoalButNotAfterTheStuckSound) {
+  struct Case {
+    const char* what;
+    float side, dy;
+    std::function<void()> goal;
+    std::size_t tones;
+    int first_frequency;
+  };
+  const NearProbes closed_in = {side1, side2, white, surround, side1, side1, side2, 0};
+  const Case cases[] = {
+      {"the ball in the top goal", 1, -90, goal_tests, 38, 50},
+      {"the ball in the bottom goal", 2, 90, goal_tests, 38, 50},
+      {"side 1 stuck", 1, 0, check_stuck, 39, 1000},
+      {"side 2 stuck", 2, 0, check_stuck, 39, 1000},
+      {"side 0 stuck", 0, 0, check_stuck, 39, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::VirtualRun run;
+    platform::record_sound();
+    reset_play_state();
+    centre_probes = fresh_point;
+    set_near_probes(c.dy ? fresh_point : closed_in);
+    side_to_move = c.side;
+    ball_dy = c.dy;
+    c.goal();
+    EXPECT_EQ(match_next, MatchStep::kick_off);
+    const auto tones = testing_support::logged_tones_without_starts();
+    ASSERT_EQ(tones.size(), c.tones);
+    EXPECT_EQ(tones.front().frequency, c.first_frequency);
   }
 }
 
