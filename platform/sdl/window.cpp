@@ -26,6 +26,8 @@ int default_window_scale(int desktop_width, int desktop_height) {
 }
 
 Window::Window() {
+  // Without this SDL would draw the window's pixels through an OpenGL renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect desktop{0, 0, 320, 240};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
   const int scale = default_window_scale(desktop.w, desktop.h);

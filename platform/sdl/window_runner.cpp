@@ -1,20 +1,17 @@
 #include "platform/sdl/window_runner.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <thread>
 
 #include "platform/pacing.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/display.h"
 #include "platform/sdl/key_text.h"
+#include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
 #include "platform/sdl/window.h"
 #include "platform/services.h"
@@ -23,88 +20,23 @@ namespace platform::sdl {
 
 namespace {
 
+using std::chrono::steady_clock;
+
 // How long a stop's message stays in the window, unless a key or a close
 // comes first.
-constexpr Uint32 stop_message_ms = 2000;
+constexpr auto stop_message_time = std::chrono::seconds(2);
 
 // How long a quit request waits for the game thread to leave; it leaves at
 // its next wait or service call, normally within a tick.
 constexpr auto quit_grace = std::chrono::milliseconds(200);
 
-int fail(const std::string& cause) {
-  std::fprintf(stderr, "turfwick: %s\n", cause.c_str());
-  return 1;
+// The next event, or false once the time has come.
+bool wait_event_until(steady_clock::time_point until, SDL_Event& event) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - steady_clock::now());
+  return left.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(left.count()));
 }
 
-bool is_set(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-// Why the display could not be used, naming it when there is one.
-std::string display_failure(const std::string& reason) {
-  if (!is_set("DISPLAY")) return "no display: DISPLAY is not set (" + reason + ")";
-  return std::string("cannot open the display '") + std::getenv("DISPLAY") + "': " + reason;
-}
-
-// SDL falls back to a driver without a screen when there is no display; that
-// is no display, unless someone asked for that driver by name.
-bool shows_nothing(const char* driver) {
-  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-         std::strcmp(driver, "evdev") == 0;
-}
-
-// Returns why no display can be used, or nothing.
-std::string open_display() {
-  const bool driver_asked = is_set("SDL_VIDEODRIVER");
-  if (!driver_asked) {
-    if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return "no display: DISPLAY is not set";
-    // An X display alone: no detour through drivers that would only print
-    // their own complaints before failing.
-    if (!is_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return display_failure(SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver_asked && driver && shows_nothing(driver)) {
-    SDL_Quit();
-    return display_failure(std::string("only the \"") + driver + "\" video driver works");
-  }
-  return {};
-}
-
-sigset_t quit_signals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  return signals;
-}
-
-// SIGINT and SIGTERM are blocked in every thread and taken here, so that they
-// reach the event loop whichever thread the system picks.
-class SignalWatcher {
- public:
-  SignalWatcher() {
-    thread_ = std::thread([this] {
-      const sigset_t signals = quit_signals();
-      int signal = 0;
-      while (sigwait(&signals, &signal) == 0 && !stopping_) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-      }
-    });
-  }
-  ~SignalWatcher() {
-    stopping_ = true;
-    pthread_kill(thread_.native_handle(), SIGTERM);
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
-};
+void print_error(const std::string& message) { std::fprintf(stderr, "turfwick: %s\n", message.c_str()); }
 
 // The stop's message in the window, where a text screen would print it: the
 // bottom row, in the default white.
@@ -129,7 +61,7 @@ void run_game(const std::function<void()>& main_program, Uint32 game_over) {
     end = {1, "Out of memory"};
   }
   if (end.status != 0) {
-    std::fprintf(stderr, "turfwick: %s\n", end.message.c_str());
+    print_error(end.message);
     print_stop_message(end.message);
   }
   SDL_Event event{};
@@ -138,9 +70,9 @@ void run_game(const std::function<void()>& main_program, Uint32 game_over) {
   SDL_PushEvent(&event);
 }
 
-class Session {
+class EventLoop {
  public:
-  Session(Window& window, RealHost& host, Uint32 first_event)
+  EventLoop(Window& window, RealHost& host, Uint32 first_event)
       : window_(window), host_(host), frame_ready_(first_event), game_over_(first_event + 1) {
     host_.on_present = [this] {
       // One wake-up at a time: the window takes the newest frame anyway.
@@ -160,7 +92,8 @@ class Session {
       if (!SDL_WaitEvent(&event)) {
         const std::string error = SDL_GetError();
         quit();
-        return fail(error);
+        print_error(error);
+        return 1;
       }
       if (event.type == game_over_) {
         game_left_ = true;
@@ -208,11 +141,9 @@ class Session {
   // either way.
   int quit() {
     host_.request_quit();
-    const auto until = std::chrono::steady_clock::now() + quit_grace;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      SDL_Event event;
-      if (left.count() <= 0 || !SDL_WaitEventTimeout(&event, static_cast<int>(left.count()) + 1)) break;
+    const auto until = steady_clock::now() + quit_grace;
+    SDL_Event event;
+    while (wait_event_until(until, event)) {
       if (event.type == game_over_) {
         game_left_ = true;
         break;
@@ -223,11 +154,9 @@ class Session {
 
   // The stop's message stays in the window a moment, or until a key or close.
   int show_stop() {
-    const Uint32 until = SDL_GetTicks() + stop_message_ms;
-    for (;;) {
-      const Uint32 now = SDL_GetTicks();
-      SDL_Event event;
-      if (now >= until || !SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) break;
+    const auto until = steady_clock::now() + stop_message_time;
+    SDL_Event event;
+    while (wait_event_until(until, event)) {
       if (const Asked asked = handle(event); asked == Asked::quit || asked == Asked::key) break;
     }
     return 1;
@@ -245,19 +174,18 @@ class Session {
 }  // namespace
 
 int run_window(const std::function<void()>& main_program) {
-  const sigset_t signals = quit_signals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts: all of them inherit it
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Without this SDL draws the window's pixels through an OpenGL renderer.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-
-  if (const std::string cause = open_display(); !cause.empty()) return fail(cause);
+  block_quit_signals();
+  if (const std::string cause = open_display(); !cause.empty()) {
+    print_error(cause);
+    return 1;
+  }
   std::optional<Window> window;
   try {
     window.emplace();
   } catch (const WindowError& error) {
     SDL_Quit();
-    return fail(error.what());
+    print_error(error.what());
+    return 1;
   }
   const Uint32 first_event = SDL_RegisterEvents(2);
   RealHost host;
@@ -265,11 +193,11 @@ int run_window(const std::function<void()>& main_program) {
   start_audio();
   int status = 0;
   {
-    SignalWatcher signal_watcher;
-    Session session(*window, host, first_event);
-    std::thread game(run_game, std::cref(main_program), session.game_over_event());
-    status = session.run();
-    if (!session.game_left()) {
+    QuitSignalWatcher quit_signal_watcher;
+    EventLoop events(*window, host, first_event);
+    std::thread game(run_game, std::cref(main_program), events.game_over_event());
+    status = events.run();
+    if (!events.game_left()) {
       // The game did not come to a wait in time: end without it.
       std::fflush(nullptr);
       std::_Exit(status);
