@@ -11,10 +11,11 @@ namespace {
 
 constexpr PixelRect whole_frame{0, 0, screen_width, screen_height};
 
-// Pixels of this format are four bytes of 8-bit channels, which the scaler
-// blends byte by byte whatever their order.
+// Pixels of this format are four bytes, each channel one of them, which the
+// scaler blends byte by byte whatever their order.
 bool scaler_can_draw_into(const SDL_PixelFormat& format) {
-  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
+  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0 &&
+         format.Rshift % 8 == 0 && format.Gshift % 8 == 0 && format.Bshift % 8 == 0;
 }
 
 SDL_Rect to_sdl(const PixelRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
