@@ -24,10 +24,10 @@ struct DeviceFeed {
   std::mutex lock;
   bool attached = false;
   bool cut = false;
-  std::array<SoundEntry, 64> ring;
+  std::array<ScheduledEntry, 64> ring;
   std::size_t first = 0, count = 0;
 
-  void push(SoundEntry entry) {
+  void push(ScheduledEntry entry) {
     if (count == ring.size()) {
       first = (first + 1) % ring.size();
       --count;
@@ -55,7 +55,7 @@ void schedule(SoundEntry entry, TimerCount start) {
   timeline.push_back(scheduled);
   if (keeping_played) played.push_back(scheduled);
   const std::lock_guard guard(feed.lock);
-  if (feed.attached) feed.push(entry);
+  if (feed.attached) feed.push(scheduled);
 }
 
 }  // namespace
@@ -122,13 +122,13 @@ bool take_sound_cut() {
   return std::exchange(feed.cut, false);
 }
 
-std::optional<SoundEntry> take_sound_entry() {
+std::optional<ScheduledEntry> take_sound_entry() {
   const std::lock_guard guard(feed.lock);
   // The device takes a new entry only once the last one has ended, so a cut
   // still pending has nothing left to cut: the feed was emptied with it.
   feed.cut = false;
   if (feed.count == 0) return std::nullopt;
-  const SoundEntry entry = feed.ring[feed.first];
+  const ScheduledEntry entry = feed.ring[feed.first];
   feed.first = (feed.first + 1) % feed.ring.size();
   --feed.count;
   return entry;

@@ -8,9 +8,9 @@
 // end of an entry, so it runs on the virtual clock headless, and a request to
 // quit ends it at once in the window.
 //
-// An audio device (platform/sdl/audio.cpp) sounds the same entries back to
-// back through a SoundStream, taking them from a small feed: the one piece of
-// state shared with another thread. Without a device the timeline alone is
+// An audio device (platform/sdl/audio.cpp) sounds the same entries, at their
+// places on the timeline, through a SoundStream, taking them from a small
+// feed: the one piece of state shared with another thread. Without a device the timeline alone is
 // the player, and the timing is the same.
 #pragma once
 
@@ -56,8 +56,8 @@ const std::vector<ScheduledEntry>& played_entries();
 void attach_sound_device(bool attached);
 // True once after stop_sound: the device drops the entry it is sounding.
 bool take_sound_cut();
-// The next entry the player set off, in order.
-std::optional<SoundEntry> take_sound_entry();
+// The next entry the player set off, in order, with its place on the timeline.
+std::optional<ScheduledEntry> take_sound_entry();
 
 // Forgets everything queued, played and recorded and resets the music
 // settings, as at the start of a program run (for tests).

@@ -1,9 +1,14 @@
 // The sound queue as one continuous stream of samples, for an audio device.
 //
-// Entries that follow each other play back to back, each for exactly its
-// length: sample boundaries are worked out from the run's start in timer
-// counts, so lengths never drift. An entry that reaches an idle stream starts
-// at the next sample asked for. Runs on the device's thread.
+// The stream follows the player's timeline a fixed lag behind it: an entry
+// plays at its place on the timeline, shifted by the lag, for exactly its
+// length, and entries that follow each other on the timeline follow each
+// other in the samples with no gap. The lag is what lets the game queue the
+// next tone of a sweep when the last one ends on the timeline and still be in
+// time for the device, which fills its buffers ahead of what it plays. The
+// mapping from timeline to samples is set when a tone reaches an idle stream
+// and kept while the sound goes on, so lengths never drift. Runs on the
+// device's thread.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +18,9 @@
 #include "platform/host.h"
 
 namespace platform {
+
+// About 12 ms at 44,100 Hz: more than a device buffer plus the game's wake-up.
+constexpr std::int64_t stream_lag_samples = 512;
 
 class SoundStream {
  public:
@@ -24,15 +32,14 @@ class SoundStream {
     std::int64_t first = 0, end = 0;  // samples
   };
 
-  bool begin_next_entry(std::int64_t at);
+  bool take_next_tone(std::int64_t at);
 
   std::int64_t position_ = 0;  // samples filled so far
-  std::optional<Tone> tone_;
-  // Back-to-back entries: the sample where the run began, and the timer
-  // counts from there to the end of its latest entry.
-  bool in_run_ = false;
-  std::int64_t run_first_ = 0;
-  TimerCount run_length_ = 0;
+  std::optional<Tone> tone_;   // sounding, or waiting for its first sample
+  // The sample at which the timeline's anchor time falls.
+  bool anchored_ = false;
+  std::int64_t anchor_sample_ = 0;
+  TimerCount anchor_time_ = 0;
 };
 
 }  // namespace platform

@@ -158,37 +158,56 @@ class DeviceStream : public ::testing::Test {
   platform::SoundStream stream;
 };
 
-TEST_F(DeviceStream, PlaysEntriesBackToBackForTheirExactLengths) {
+constexpr std::size_t lag = platform::stream_lag_samples;
+
+TEST_F(DeviceStream, PlaysEntriesBackToBackForTheirExactLengthsALagBehindTheTimeline) {
   sound_tone(1000, 1.0f);  // 33 player ticks each
   sound_tone(0, 1.0f);
   sound_tone(2000, 1.0f);
   const auto samples = fill(10'000);
   // Player ticks 33, 66 and 99 fall in samples 2497, 4995 and 7493.
-  EXPECT_TRUE(sounding(samples, 0, 2497));
-  EXPECT_TRUE(silent(samples, 2497, 4995));
-  EXPECT_TRUE(sounding(samples, 4995, 7493));
-  EXPECT_TRUE(silent(samples, 7493, samples.size()));
-  EXPECT_EQ(samples[4995], platform::square_wave_amplitude);  // each tone starts on its first half period
-  EXPECT_EQ(sign_changes(samples, 0, 2497), 2 * 1000 * 2496 / 44100);
-  EXPECT_EQ(sign_changes(samples, 4995, 7493), 2 * 2000 * 2497 / 44100);
+  EXPECT_TRUE(silent(samples, 0, lag));
+  EXPECT_TRUE(sounding(samples, lag, lag + 2497));
+  EXPECT_TRUE(silent(samples, lag + 2497, lag + 4995));
+  EXPECT_TRUE(sounding(samples, lag + 4995, lag + 7493));
+  EXPECT_TRUE(silent(samples, lag + 7493, samples.size()));
+  EXPECT_EQ(samples[lag + 4995], platform::square_wave_amplitude);  // each tone starts on its first half period
+  EXPECT_EQ(sign_changes(samples, lag, lag + 2497), 2 * 1000 * 2496 / 44100);
+  EXPECT_EQ(sign_changes(samples, lag + 4995, lag + 7493), 2 * 2000 * 2497 / 44100);
 }
 
-TEST_F(DeviceStream, AToneReachingAnIdleStreamStartsAtTheNextBuffer) {
+TEST_F(DeviceStream, AToneReachingAnIdleStreamStartsTheLagAfterTheBufferBeingFilled) {
   EXPECT_TRUE(silent(fill(1000), 0, 1000));
   sound_tone(1000, 1.0f);
-  const auto samples = fill(3000);
-  EXPECT_TRUE(sounding(samples, 0, 2497));
-  EXPECT_TRUE(silent(samples, 2497, samples.size()));
+  const auto samples = fill(3000 + lag);
+  EXPECT_TRUE(silent(samples, 0, lag));
+  EXPECT_TRUE(sounding(samples, lag, lag + 2497));
+  EXPECT_TRUE(silent(samples, lag + 2497, samples.size()));
+}
+
+// In the foreground each tone is queued when the one before ends on the
+// timeline, by which time the device has filled a buffer beyond that moment.
+TEST_F(DeviceStream, ForegroundTonesQueuedAsTheLastEndsFollowItWithoutAGap) {
+  music_state.mode = MusicMode::foreground;
+  sound_tone(1000, 1.0f);
+  auto samples = fill(2497 + 512);  // the device one buffer ahead of the clock as the tone ends
+  sound_tone(2000, 1.0f);            // waits for the first tone's end, then queues
+  const auto rest = fill(5000);
+  samples.insert(samples.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(sounding(samples, lag, lag + 2497));
+  EXPECT_TRUE(sounding(samples, lag + 2497, lag + 4995));
+  EXPECT_EQ(samples[lag + 2497], platform::square_wave_amplitude);
+  EXPECT_TRUE(silent(samples, lag + 4995, samples.size()));
 }
 
 TEST_F(DeviceStream, DurationZeroSilencesTheStreamAtTheNextBuffer) {
   sound_tone(1000, 10.0f);
   sound_tone(2000, 10.0f);
-  EXPECT_TRUE(sounding(fill(512), 0, 512));
+  EXPECT_TRUE(sounding(fill(2 * lag), lag, 2 * lag));
   sound_tone(1000, 0.0f);
   EXPECT_TRUE(silent(fill(30'000), 0, 30'000));
   sound_tone(500, 1.0f);
-  EXPECT_TRUE(sounding(fill(512), 0, 512));
+  EXPECT_TRUE(sounding(fill(2 * lag), lag, 2 * lag));
 }
 
 }  // namespace
