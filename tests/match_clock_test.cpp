@@ -1,0 +1,128 @@
+// The match clock: eight match seconds per wall-clock second, shown as shaded
+// digits in the panel's display strip.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "match/frame.h"
+#include "match/pitch.h"
+#include "match/state.h"
+#include "match/wait_tick.h"
+#include "platform/services.h"
+#include "tests/match_support.h"
+#include "tests/support.h"
+
+using match_support::area;
+using testing_support::VirtualRun;
+
+namespace {
+
+struct ClockTime {
+  float minutes, seconds;
+};
+
+std::vector<int> display_strip() { return area(213, 95, 285, 106); }
+
+void show(ClockTime time) {
+  match_minutes = time.minutes;
+  match_seconds = time.seconds;
+  show_clock();
+}
+
+TEST(ShowClock, CopiesTheStencilIntoTheStripInShadesThatBrightenDownward) {
+  VirtualRun run;
+  draw_pitch();
+  show({5, 40});
+  const std::array shades{22, 23, 25, 26, 28, 30, 31};
+  int digit_pixels = 0;
+  for (int row = 0; row <= 6; ++row)
+    for (int column = 0; column <= 54; ++column) {
+      const bool stencil = read_pixel(256 + column, 8 + row) == 16;
+      EXPECT_EQ(read_pixel(220 + column, 97 + row), stencil ? shades[row] : 0) << column << "," << row;
+      digit_pixels += stencil;
+    }
+  EXPECT_GT(digit_pixels, 40);
+  // The strip around the copied window, and the stencil's eighth row, stay black.
+  for (int y = 95; y <= 106; ++y)
+    for (int x = 213; x <= 285; ++x)
+      if (x < 220 || x > 274 || y < 97 || y > 103) {
+        EXPECT_EQ(read_pixel(x, y), 0) << x << "," << y;
+      }
+  // The stencil itself: invisible colour 16 on black, from column 32 of row 2.
+  for (int y = 8; y <= 15; ++y)
+    for (int x = 248; x <= 319; ++x) {
+      const int colour = read_pixel(x, y);
+      EXPECT_TRUE(colour == 0 || colour == 16) << x << "," << y;
+      if (x < 256) {
+        EXPECT_EQ(colour, 0) << "the sign's blank";
+      }
+    }
+}
+
+TEST(ShowClock, WipesTheDigitsOfTheLastDisplay) {
+  const std::pair<ClockTime, ClockTime> changes[] = {
+      {{0, 56}, {1, 0}}, {{9, 56}, {10, 0}}, {{89, 56}, {90, 0}}, {{47, 16}, {47, 24}}};
+  for (const auto& [before, after] : changes) {
+    VirtualRun run;
+    draw_pitch();
+    show(after);
+    const auto fresh = display_strip();
+    clear_screen();
+    draw_pitch();
+    show(before);
+    EXPECT_NE(display_strip(), fresh);
+    show(after);
+    EXPECT_EQ(display_strip(), fresh) << after.minutes << ":" << after.seconds;
+  }
+}
+
+TEST(UpdateClock, AddsEightForEachChangeOfTheWallClocksSecond) {
+  const std::pair<ClockTime, ClockTime> advances[] = {
+      {{0, 0}, {0, 8}}, {{0, 56}, {1, 0}}, {{5, 16}, {5, 24}}, {{89, 56}, {90, 0}}, {{90, 0}, {90, 8}}};
+  for (const auto& [before, after] : advances) {
+    VirtualRun run("12:00:00.00");
+    last_wall_seconds = 0;
+    match_minutes = before.minutes;
+    match_seconds = before.seconds;
+    update_clock();  // the same second: nothing
+    EXPECT_EQ(match_minutes, before.minutes);
+    EXPECT_EQ(match_seconds, before.seconds);
+    while (time_of_day_text() == "12:00:00") wait_tick();
+    update_clock();
+    EXPECT_EQ(wall_seconds, 1);
+    EXPECT_EQ(last_wall_seconds, 1);
+    EXPECT_EQ(match_minutes, after.minutes);
+    EXPECT_EQ(match_seconds, after.seconds);
+    update_clock();  // still the same second
+    EXPECT_EQ(match_seconds, after.seconds);
+  }
+}
+
+TEST(UpdateClock, FirstUpdateOfAMatchComparesWithTheLastReadingOfTheRun) {
+  VirtualRun run("12:00:07.00");
+  last_wall_seconds = 0;
+  match_minutes = 0;
+  match_seconds = 0;
+  update_clock();
+  EXPECT_EQ(match_seconds, 8);
+  EXPECT_EQ(last_wall_seconds, 7);
+}
+
+TEST(UpdateClock, RunsEightMatchMinutesInAWallClockMinuteOfFrames) {
+  VirtualRun run("12:00:00.00");
+  last_wall_seconds = 0;
+  match_support::kicked_off_match();
+  int frames = 0;
+  while (time_of_day_text() != "12:01:00") {
+    match_frame();
+    ++frames;
+  }
+  EXPECT_EQ(match_minutes, 8);
+  EXPECT_EQ(match_seconds, 0);
+  EXPECT_EQ(frames, run.host.ticks());  // an idle frame waits one tick
+  EXPECT_NEAR(frames, 59.5 * 18.2065, 2);  // the text turns to :00 half a second early
+}
+
+}  // namespace

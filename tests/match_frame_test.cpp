@@ -1,0 +1,159 @@
+// The frame loop: clock first, the badge of the side to move, the computer's
+// hand-over, and full time with its wait for Enter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/running_screen.h"
+#include "match/frame.h"
+#include "match/state.h"
+#include "platform/services.h"
+#include "tests/match_support.h"
+#include "tests/support.h"
+
+using match_support::area;
+using testing_support::VirtualRun;
+
+namespace {
+
+std::vector<int> badge_window() { return area(290, 89, 316, 111); }
+
+bool at_full_time() { return std::string(running_screen) == "full_time"; }
+
+// Presses Enter at the first tick after full time has begun.
+void press_enter_at_full_time(VirtualRun& run) {
+  run.host.on_tick = [&run](std::int64_t) {
+    if (at_full_time()) run.host.press("\r");
+  };
+}
+
+TEST(MatchFrame, ShowsTheClockBeforeUpdatingItAndWaitsOneTick) {
+  VirtualRun run("12:00:03.00");
+  last_wall_seconds = 0;  // the last reading of an earlier match
+  match_support::kicked_off_match();
+  match_frame();
+  EXPECT_EQ(match_seconds, 8);
+  EXPECT_EQ(run.host.ticks(), 1);
+  const auto shown = area(213, 95, 285, 106);
+  match_seconds = 0;
+  show_clock();
+  EXPECT_EQ(area(213, 95, 285, 106), shown) << "the first frame shows 0:00";
+  EXPECT_EQ(match_next, MatchStep::frame);
+}
+
+TEST(MatchFrame, BadgeWindowShowsTheSideToMove) {
+  VirtualRun run;
+  match_support::kicked_off_match();
+  put_block(290, 89, side1_badge_image);
+  const auto side1 = badge_window();
+  put_block(290, 89, side2_badge_image);
+  const auto side2 = badge_window();
+
+  side_to_move = 1;
+  side_colour = 53;
+  match_frame();
+  EXPECT_EQ(badge_window(), side1);
+  EXPECT_EQ(side_colour, 44);
+
+  side_to_move = 2;
+  match_frame();
+  EXPECT_EQ(badge_window(), side2);
+  EXPECT_EQ(side_colour, 53);
+
+  // After a goal in the top goal nobody is to move: badge and colour stay.
+  side_to_move = 0;
+  side_colour = 44;
+  match_frame();
+  EXPECT_EQ(badge_window(), side2);
+  EXPECT_EQ(side_colour, 44);
+}
+
+TEST(MatchFrame, HandsTheMoveToTheComputerOnlyInAOnePlayerMatch) {
+  struct Case {
+    float one_player, side_to_move, turn_passed, move_phase_after;
+  };
+  const Case cases[] = {{1, 2, 1, 2}, {0, 2, 1, 1}, {1, 1, 1, 1}, {1, 2, 0, 1}};
+  for (const auto& c : cases) {
+    VirtualRun run;
+    match_support::kicked_off_match();
+    one_player = c.one_player;
+    side_to_move = c.side_to_move;
+    turn_passed = c.turn_passed;
+    move_phase = 1;
+    match_frame();
+    EXPECT_EQ(move_phase, c.move_phase_after) << c.one_player << " " << c.side_to_move << " " << c.turn_passed;
+  }
+}
+
+TEST(MatchFrame, FullTimeIsTheFirstFrameAtOrPast90Minutes8) {
+  struct Case {
+    float minutes, seconds;
+    bool second_changes;  // during the frame's own tick
+    bool full_time;
+  };
+  const Case cases[] = {
+      {90, 0, true, true},    // reaches 90:08 in its own update
+      {90, 8, false, true},   // reached 90:08 inside the last move, and holds
+      {90, 8, true, true},    // reached 90:08 inside the last move, now 90:16
+      {89, 56, true, false},  // 90:00
+      {90, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    VirtualRun run("12:00:00.00");
+    match_support::kicked_off_match();
+    side_to_move = 1;  // side 2's badge is still on show from the set-up
+    const auto badge_before = badge_window();
+    match_minutes = c.minutes;
+    match_seconds = c.seconds;
+    last_wall_seconds = c.second_changes ? 59 : 0;
+    press_enter_at_full_time(run);
+    match_frame();
+    const std::string label = std::to_string(c.minutes) + ":" + std::to_string(c.seconds);
+    EXPECT_EQ(at_full_time(), c.full_time) << label;
+    EXPECT_EQ(match_next, c.full_time ? MatchStep::menu : MatchStep::frame) << label;
+    // Full time runs nothing else of the frame: the badge is not put.
+    EXPECT_EQ(badge_window() == badge_before, c.full_time) << label;
+  }
+}
+
+TEST(MatchFrame, AtFullTimeOnlyEnterLeaves) {
+  VirtualRun run("12:00:00.00");
+  match_support::kicked_off_match();
+  match_minutes = 90;
+  match_seconds = 8;
+  last_wall_seconds = 0;
+  std::int64_t full_time_tick = -1;
+  run.host.on_tick = [&](std::int64_t tick) {
+    if (!at_full_time()) return;
+    if (full_time_tick < 0) {
+      full_time_tick = tick;
+      for (const char* key : {"\x1b", "\0H", "\0K", " "}) run.host.press(std::string(key, key[0] ? 1 : 2));
+    }
+    if (tick == full_time_tick + 20) run.host.press("\r");
+  };
+  match_frame();
+  EXPECT_EQ(run.host.ticks(), full_time_tick + 20);
+  EXPECT_EQ(poll_key(), "") << "the other keys were read and dropped";
+  EXPECT_EQ(match_next, MatchStep::menu);
+  EXPECT_EQ(read_pixel(47, 87), 202) << "the full-time box stays until the menu clears it";
+}
+
+TEST(PlayMatch, AnIdleMatchEndsAt90Minutes8AndReturnsOnEnter) {
+  VirtualRun run("12:00:00.00");
+  last_wall_seconds = 0;
+  side1_score = 0;
+  side2_score = 0;
+  match_minutes = 0;
+  match_seconds = 0;
+  one_player = 0;
+  press_enter_at_full_time(run);
+  play_match();
+  EXPECT_EQ(match_minutes, 90);
+  EXPECT_EQ(match_seconds, 8);
+  EXPECT_EQ(last_wall_seconds, 1) << "721 wall-clock seconds: 12:12:01";
+  EXPECT_EQ(time_of_day_text(), "12:12:01");
+  EXPECT_EQ(match_next, MatchStep::menu);
+}
+
+}  // namespace
