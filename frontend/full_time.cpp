@@ -2,9 +2,11 @@
 // tall, each pixel a red column and a grey one, the red brightening downward.
 #include "frontend/full_time.h"
 
+#include "frontend/running_screen.h"
 #include "platform/services.h"
 
 void show_full_time() {
+  running_screen = "full_time";
   set_text_colour(16);
   locate_cursor(1, 26);
   print_text("FULL TIME", true);

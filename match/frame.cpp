@@ -3,7 +3,6 @@
 #include "match/frame.h"
 
 #include "frontend/full_time.h"
-#include "frontend/running_screen.h"
 #include "frontend/sound_effects.h"
 #include "match/ball.h"
 #include "match/computer.h"
@@ -23,7 +22,6 @@ bool full_time_reached() { return match_minutes > 90 || (match_minutes == 90 && 
 // The full-time box and jingle; only Enter goes on, to the menu.
 void end_at_full_time() {
   show_full_time();
-  running_screen = "full_time";
   play_sound_effect(2);
   while (poll_key() != "\r") {
   }
