@@ -55,7 +55,7 @@ TEST_F(FullTime, FiveNestedRingsAroundABlackInterior) {
 TEST_F(FullTime, EachStencilPixelBecomesARedColumnAndAGreyOne) {
   int red = 0, grey = 0;
   for (int y = 94; y <= 107; ++y)
-    for (int x = 64; x <= 160; ++x) {
+    for (int x = 64; x <= 149; ++x) {  // to the box's inner edge
       const int row = (y - 94) / 2;
       // A pixel's red column is drawn after its left neighbour's grey one.
       const int expected = stencil_lit(x - 64, row) ? 81 + row : stencil_lit(x - 65, row) ? 21 + row : 0;

@@ -110,18 +110,24 @@ TEST(UpdateClock, FirstUpdateOfAMatchComparesWithTheLastReadingOfTheRun) {
   EXPECT_EQ(last_wall_seconds, 7);
 }
 
-TEST(UpdateClock, RunsEightMatchMinutesInAWallClockMinuteOfFrames) {
+TEST(UpdateClock, AMatchMinuteLastsEightWallClockSecondsOfFrames) {
   VirtualRun run("12:00:00.00");
   last_wall_seconds = 0;
   match_support::kicked_off_match();
   int frames = 0;
-  while (time_of_day_text() != "12:01:00") {
-    match_frame();
-    ++frames;
-  }
-  EXPECT_EQ(match_minutes, 8);
+  auto run_frames_until = [&](const char* time) {
+    while (time_of_day_text() != time) {
+      match_frame();
+      ++frames;
+    }
+  };
+  run_frames_until("12:00:08");
+  EXPECT_EQ(match_minutes, 1);
   EXPECT_EQ(match_seconds, 0);
-  EXPECT_EQ(frames, run.host.ticks());  // an idle frame waits one tick
+  run_frames_until("12:01:00");  // 60 changes of the second: 7 minutes and 4 steps
+  EXPECT_EQ(match_minutes, 7);
+  EXPECT_EQ(match_seconds, 32);
+  EXPECT_EQ(frames, run.host.ticks());     // an idle frame waits one tick
   EXPECT_NEAR(frames, 59.5 * 18.2065, 2);  // the text turns to :00 half a second early
 }
 

@@ -156,4 +156,46 @@ TEST(PlayMatch, AnIdleMatchEndsAt90Minutes8AndReturnsOnEnter) {
   EXPECT_EQ(match_next, MatchStep::menu);
 }
 
+TEST(PlayMatch, AGoalKicksOffOnThePitchAsItStandsAndEscLeaves) {
+  VirtualRun run("12:00:00.00");
+  last_wall_seconds = 0;
+  side1_score = 0;
+  side2_score = 0;
+  match_minutes = 0;
+  match_seconds = 0;
+  one_player = 0;
+  // Nine moves straight down the middle, whoever is to move, reach the
+  // bottom goal's back line; a move takes eleven ticks.
+  constexpr int moves = 9, ticks_per_key = 20;
+  run.host.on_tick = [&run](std::int64_t tick) {
+    if (tick % ticks_per_key == 0 && tick / ticks_per_key <= moves) run.host.press(std::string{'\0', 80});
+    if (tick == (moves + 2) * ticks_per_key) run.host.press("\x1b");
+  };
+  play_match();
+  EXPECT_EQ(run.host.ticks(), (moves + 2) * ticks_per_key);
+  EXPECT_EQ(match_next, MatchStep::menu);
+  EXPECT_EQ(std::string(running_screen), "match");
+  EXPECT_EQ(side1_score, 1);
+  EXPECT_EQ(side2_score, 0);
+  EXPECT_EQ(ball_dx, 0);
+  EXPECT_EQ(ball_dy, 0);
+  // The lines stayed, from below the centre spot down to the back line.
+  for (int y = 102; y <= 189; ++y) {
+    const int colour = read_pixel(100, y);
+    EXPECT_TRUE(colour == 44 || colour == 53) << y;
+  }
+  // The kick-off after the goal lit the new score: a one in stud columns 1..8.
+  int lit = 0;
+  for (int y = 67; y <= 88; y += 3)
+    for (int x = 217; x <= 262; x += 3) {
+      const bool stud_lit = read_pixel(x, y) == 12;
+      EXPECT_TRUE(!stud_lit || x <= 238) << x << "," << y;
+      lit += stud_lit;
+    }
+  EXPECT_GT(lit, 5);
+  // The clock ran on through the moves: one step of eight per second.
+  const float steps = last_wall_seconds;
+  EXPECT_EQ(match_minutes * 8 + match_seconds / 8, steps);
+}
+
 }  // namespace
