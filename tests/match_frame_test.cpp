@@ -142,11 +142,7 @@ TEST(MatchFrame, AtFullTimeOnlyEnterLeaves) {
 TEST(PlayMatch, AnIdleMatchEndsAt90Minutes8AndReturnsOnEnter) {
   VirtualRun run("12:00:00.00");
   last_wall_seconds = 0;
-  side1_score = 0;
-  side2_score = 0;
-  match_minutes = 0;
-  match_seconds = 0;
-  one_player = 0;
+  match_support::chose_two_players();
   press_enter_at_full_time(run);
   play_match();
   EXPECT_EQ(match_minutes, 90);
@@ -159,11 +155,7 @@ TEST(PlayMatch, AnIdleMatchEndsAt90Minutes8AndReturnsOnEnter) {
 TEST(PlayMatch, AGoalKicksOffOnThePitchAsItStandsAndEscLeaves) {
   VirtualRun run("12:00:00.00");
   last_wall_seconds = 0;
-  side1_score = 0;
-  side2_score = 0;
-  match_minutes = 0;
-  match_seconds = 0;
-  one_player = 0;
+  match_support::chose_two_players();
   // Nine moves straight down the middle, whoever is to move, reach the
   // bottom goal's back line; a move takes eleven ticks.
   constexpr int moves = 9, ticks_per_key = 20;

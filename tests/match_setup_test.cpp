@@ -2,6 +2,7 @@
 // grabbed badges, and the scores lit on the stud plate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "frontend/running_screen.h"
@@ -9,18 +10,12 @@
 #include "match/state.h"
 #include "platform/random_state.h"
 #include "platform/services.h"
+#include "tests/match_support.h"
 #include "tests/support.h"
 
 using testing_support::VirtualRun;
 
 namespace {
-
-void enter_from_menu() {
-  side1_score = 0;
-  side2_score = 0;
-  match_minutes = 0;
-  match_seconds = 0;
-}
 
 // Stud (column, row) of the plate, counted from 0 at (214, 64).
 int stud_x(int column) { return 214 + 3 * column; }
@@ -40,7 +35,7 @@ bool stud_unlit(int column, int row) {
 
 TEST(StartMatch, PutsTheBallOnTheCentreAndWaitsForTheFirstDirection) {
   VirtualRun run;
-  enter_from_menu();
+  match_support::chose_two_players();
   ball_dx = 30;
   ball_dy = -50;
   move_direction = 4;
@@ -104,20 +99,24 @@ TEST(StartMatch, GrabsBothBadgesAndLeavesSideTwosOnShow) {
   EXPECT_EQ(read_pixel(303, 100), 53);
 }
 
+void kick_off_with_scores(float side1, float side2) {
+  start_match();
+  side1_score = side1;
+  side2_score = side2;
+  kick_off();
+}
+
 TEST(KickOff, LightsTheStudsOfEveryStencilPixelOfTheScores) {
   struct Case {
     float side1, side2;
-    int side1_columns, side2_columns;  // stud columns 1..8 for one digit, 1..16 for two
+    int side1_digits, side2_digits;
   };
-  const Case cases[] = {{0, 7, 8, 8}, {12, 0, 16, 8}, {7, 12, 8, 16}};
+  const Case cases[] = {{0, 7, 1, 1}, {12, 0, 2, 1}, {7, 12, 1, 2}};
   for (const auto& c : cases) {
     VirtualRun run;
-    start_match();
-    side1_score = c.side1;
-    side2_score = c.side2;
-    kick_off();
+    kick_off_with_scores(c.side1, c.side2);
     EXPECT_EQ(match_next, MatchStep::frame);
-    int lit_side1 = 0, lit_side2 = 0;
+    int lit_side1 = 0, lit_side2 = 0, last_column_side1 = 0, last_column_side2 = 0;
     for (int row = 0; row <= 24; ++row)
       for (int column = 0; column <= 23; ++column) {
         // The stencil pixel that lights this stud, if any.
@@ -127,41 +126,25 @@ TEST(KickOff, LightsTheStudsOfEveryStencilPixelOfTheScores) {
         if (text_pixel) {
           EXPECT_TRUE(stud_lit(column, row)) << column << "," << row;
           EXPECT_TRUE((row >= 1 && row <= 8) || (row >= 17 && row <= 24)) << column << "," << row;
-          EXPECT_LE(column, row <= 8 ? c.side1_columns : c.side2_columns);
           (row <= 8 ? lit_side1 : lit_side2) += 1;
+          int& last_column = row <= 8 ? last_column_side1 : last_column_side2;
+          last_column = std::max(last_column, column);
         } else if (row < 9 || row > 15) {  // rows 9 to 15 lie under the display strip
           EXPECT_TRUE(stud_unlit(column, row)) << column << "," << row;
         }
       }
     EXPECT_GT(lit_side1, 10) << c.side1;
     EXPECT_GT(lit_side2, 10) << c.side2;
+    // A digit takes eight stud columns: 1..8, then 9..16.
+    EXPECT_EQ(last_column_side1 > 8, c.side1_digits == 2) << c.side1;
+    EXPECT_EQ(last_column_side2 > 8, c.side2_digits == 2) << c.side2;
+    EXPECT_LE(std::max(last_column_side1, last_column_side2), 16);
   }
-}
-
-TEST(KickOff, TwoDigitsLightBothHalvesOfTheWindow) {
-  VirtualRun run;
-  start_match();
-  side1_score = 12;
-  side2_score = 7;
-  kick_off();
-  bool first_digit = false, second_digit = false, side2_second_digit = false;
-  for (int row = 1; row <= 24; ++row)
-    for (int column = 1; column <= 23; ++column)
-      if (stud_lit(column, row)) {
-        if (row <= 8) (column <= 8 ? first_digit : second_digit) = true;
-        if (row >= 17 && column > 8) side2_second_digit = true;
-      }
-  EXPECT_TRUE(first_digit);
-  EXPECT_TRUE(second_digit);
-  EXPECT_FALSE(side2_second_digit);
 }
 
 TEST(KickOff, ThePrintedScoresStayInvisibleStencils) {
   VirtualRun run;
-  start_match();
-  side1_score = 8;
-  side2_score = 8;
-  kick_off();
+  kick_off_with_scores(8, 8);
   int stencil = 0;
   for (int y = 32; y <= 55; ++y)
     for (int x = 272; x <= 303; ++x) {

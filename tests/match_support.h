@@ -17,13 +17,18 @@ inline std::vector<int> area(int x1, int y1, int x2, int y2) {
   return colours;
 }
 
-// A two-player match as the menu starts it, kicked off and ready for frames.
-inline void kicked_off_match() {
+// What the menu resets before a two-player match.
+inline void chose_two_players() {
   side1_score = 0;
   side2_score = 0;
   match_minutes = 0;
   match_seconds = 0;
   one_player = 0;
+}
+
+// A two-player match as the menu starts it, kicked off and ready for frames.
+inline void kicked_off_match() {
+  chose_two_players();
   start_match();
   kick_off();
 }
