@@ -88,15 +88,24 @@ TEST(StartMatch, GrabsBothBadgesAndLeavesSideTwosOnShow) {
   EXPECT_EQ(read_pixel(303, 100), 53);
   EXPECT_EQ(read_pixel(294, 100), 126);
 
-  put_block(290, 89, side1_badge_image);
-  EXPECT_EQ(read_pixel(303, 100), 44);
-  EXPECT_EQ(read_pixel(294, 100), 102);
-  EXPECT_EQ(read_pixel(290, 89), 0);
-  EXPECT_EQ(read_pixel(316, 111), 0);
-  EXPECT_EQ(read_pixel(289, 100), 22);  // the frame beside the image is not part of it
-
-  put_block(290, 89, side2_badge_image);
-  EXPECT_EQ(read_pixel(303, 100), 53);
+  struct Badge {
+    ConstBlockArray image;
+    int outer, centre;
+  };
+  for (const auto& badge : {Badge{side1_badge_image, 102, 44}, Badge{side2_badge_image, 126, 53}}) {
+    // Each image is the whole 27 x 23 window, its black margin included.
+    fill_box(280, 80, 319, 120, 7);
+    put_block(290, 89, badge.image);
+    for (int y = 88; y <= 112; ++y)
+      for (int x = 289; x <= 317; ++x) {
+        const bool inside = x >= 290 && x <= 316 && y >= 89 && y <= 111;
+        EXPECT_EQ(read_pixel(x, y) != 7, inside) << x << "," << y;
+      }
+    EXPECT_EQ(read_pixel(290, 89), 0);
+    EXPECT_EQ(read_pixel(316, 111), 0);
+    EXPECT_EQ(read_pixel(294, 100), badge.outer);
+    EXPECT_EQ(read_pixel(303, 100), badge.centre);
+  }
 }
 
 void kick_off_with_scores(float side1, float side2) {
