@@ -114,6 +114,7 @@ TEST(UpdateClock, AMatchMinuteLastsEightWallClockSecondsOfFrames) {
   VirtualRun run("12:00:00.00");
   last_wall_seconds = 0;
   match_support::kicked_off_match();
+  match_support::press_enter_at_full_time(run);  // a clock run wild would end here
   int frames = 0;
   auto run_frames_until = [&](const char* time) {
     while (time_of_day_text() != time) {

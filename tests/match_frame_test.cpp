@@ -13,20 +13,13 @@
 #include "tests/support.h"
 
 using match_support::area;
+using match_support::at_full_time;
+using match_support::press_enter_at_full_time;
 using testing_support::VirtualRun;
 
 namespace {
 
 std::vector<int> badge_window() { return area(290, 89, 316, 111); }
-
-bool at_full_time() { return std::string(running_screen) == "full_time"; }
-
-// Presses Enter at the first tick after full time has begun.
-void press_enter_at_full_time(VirtualRun& run) {
-  run.host.on_tick = [&run](std::int64_t) {
-    if (at_full_time()) run.host.press("\r");
-  };
-}
 
 TEST(MatchFrame, ShowsTheClockBeforeUpdatingItAndWaitsOneTick) {
   VirtualRun run("12:00:03.00");

@@ -1,11 +1,14 @@
 // Helpers for the match screen's tests.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "frontend/running_screen.h"
 #include "match/setup.h"
 #include "match/state.h"
 #include "platform/services.h"
+#include "tests/support.h"
 
 namespace match_support {
 
@@ -31,6 +34,16 @@ inline void kicked_off_match() {
   chose_two_players();
   start_match();
   kick_off();
+}
+
+inline bool at_full_time() { return std::string(running_screen) == "full_time"; }
+
+// Presses Enter at the first tick after full time has begun, so that a match
+// that reaches full time also leaves it.
+inline void press_enter_at_full_time(testing_support::VirtualRun& run) {
+  run.host.on_tick = [&run](std::int64_t) {
+    if (at_full_time()) run.host.press("\r");
+  };
 }
 
 }  // namespace match_support
