@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "match/ball.h"
 #include "match/state.h"
@@ -51,6 +52,9 @@ inline void reset_play_state() {
   side2_score = 0;
   match_next = MatchStep::frame;
 }
+
+// The key text of a key without a character code.
+inline std::string scan_code(int code) { return {'\0', static_cast<char>(code)}; }
 
 // Puts the ball on a screen point.
 inline void ball_at(int x, int y) {

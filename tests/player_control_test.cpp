@@ -12,8 +12,6 @@ using namespace play_fixture;
 
 namespace {
 
-std::string scan_code(int code) { return {'\0', static_cast<char>(code)}; }
-
 struct KeyCase {
   const char* name;
   int scan;
