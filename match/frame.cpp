@@ -4,6 +4,7 @@
 
 #include "frontend/full_time.h"
 #include "frontend/sound_effects.h"
+#include "frontend/wait_for_enter.h"
 #include "match/ball.h"
 #include "match/computer.h"
 #include "match/goals.h"
@@ -23,8 +24,7 @@ bool full_time_reached() { return match_minutes > 90 || (match_minutes == 90 && 
 void end_at_full_time() {
   show_full_time();
   play_sound_effect(2);
-  while (poll_key() != "\r") {
-  }
+  wait_for_enter();
   match_next = MatchStep::menu;
 }
 

@@ -9,7 +9,10 @@
 #include "match/frame.h"
 #include "match/state.h"
 #include "platform/services.h"
+#include "platform/sound_queue.h"
+#include "platform/sound_recording.h"
 #include "tests/match_support.h"
+#include "tests/sound_log_rows.h"
 #include "tests/support.h"
 
 using match_support::area;
@@ -110,9 +113,10 @@ TEST(MatchFrame, FullTimeIsTheFirstFrameAtOrPast90Minutes8) {
   }
 }
 
-TEST(MatchFrame, AtFullTimeOnlyEnterLeaves) {
+TEST(MatchFrame, AtFullTimeTheJinglePlaysAndOnlyEnterLeaves) {
   VirtualRun run("12:00:00.00");
   match_support::kicked_off_match();
+  platform::record_sound();
   match_minutes = 90;
   match_seconds = 8;
   last_wall_seconds = 0;
@@ -130,6 +134,9 @@ TEST(MatchFrame, AtFullTimeOnlyEnterLeaves) {
   EXPECT_EQ(poll_key(), "") << "the other keys were read and dropped";
   EXPECT_EQ(match_next, MatchStep::menu);
   EXPECT_EQ(read_pixel(47, 87), 202) << "the full-time box stays until the menu clears it";
+  platform::wait_until_sound_played();
+  EXPECT_EQ(testing_support::logged_tones_without_starts(),
+            (std::vector<testing_support::Tone>{{1047, 225}, {0, 75}, {1047, 225}, {0, 75}, {2093, 298}, {0, 99}}));
 }
 
 TEST(PlayMatch, AnIdleMatchEndsAt90Minutes8AndReturnsOnEnter) {
