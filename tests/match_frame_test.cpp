@@ -8,6 +8,7 @@
 #include "frontend/running_screen.h"
 #include "match/frame.h"
 #include "match/state.h"
+#include "platform/random_state.h"
 #include "platform/services.h"
 #include "platform/sound_queue.h"
 #include "platform/sound_recording.h"
@@ -188,6 +189,26 @@ TEST(PlayMatch, AGoalKicksOffOnThePitchAsItStandsAndEscLeaves) {
   // The clock ran on through the moves: one step of eight per second.
   const float steps = last_wall_seconds;
   EXPECT_EQ(match_minutes * 8 + match_seconds / 8, steps);
+}
+
+TEST(PlayMatch, TheComputerTakesTheFirstMoveWhenItIsDrawnToKickOff) {
+  VirtualRun run;
+  match_support::chose_two_players();
+  one_player = 1;
+  platform::random_state = 208051;  // draws side 2
+  run.host.on_tick = [&run](std::int64_t tick) {
+    if (tick == 30) run.host.press("\x1b");
+  };
+  play_match();
+  EXPECT_EQ(match_next, MatchStep::menu);
+  // Its first line leaves the centre in side 2's colour, no key pressed, and
+  // ends on a fresh point: the person is to move.
+  EXPECT_EQ(side_to_move, 1);
+  EXPECT_NE(ball_dx * ball_dx + ball_dy * ball_dy, 0);
+  int side2_pixels = 0;
+  for (int y = 90; y <= 110; ++y)
+    for (int x = 90; x <= 110; ++x) side2_pixels += read_pixel(x, y) == 53;
+  EXPECT_GE(side2_pixels, 9);
 }
 
 }  // namespace
