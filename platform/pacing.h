@@ -6,7 +6,8 @@
 // The second idle read of one kind in a row, with no other service called in
 // between, is such a loop: it blocks until the next clock tick or key press,
 // and the loop sees what it would have seen spinning, at the same moment, for
-// free. Every other service therefore counts itself with count_call().
+// free. Every other service therefore counts itself with count_call(), except
+// the pure text functions, which cannot change what the next read sees.
 #pragma once
 
 #include <cstdint>

@@ -74,24 +74,20 @@ bool too_large(const std::string& number) {
 }  // namespace
 
 Text char_text(Whole code) {
-  platform::count_call();
   if (code.value() < 0 || code.value() > 255) platform::stop("Illegal function call");
   return Text(1, static_cast<char>(code.value()));
 }
 
 Text left_part(const Text& text, Whole count) {
-  platform::count_call();
   return text.substr(0, count_of(count));
 }
 
 Text right_part(const Text& text, Whole count) {
-  platform::count_call();
   const std::size_t n = count_of(count);
   return n >= text.size() ? text : text.substr(text.size() - n);
 }
 
 Text middle_part(const Text& text, Whole start, Whole count) {
-  platform::count_call();
   if (start.value() < 1) platform::stop("Illegal function call");
   const auto from = static_cast<std::size_t>(start.value() - 1);
   const std::size_t n = count_of(count);
@@ -99,12 +95,10 @@ Text middle_part(const Text& text, Whole start, Whole count) {
 }
 
 int text_length(const Text& text) {
-  platform::count_call();
   return static_cast<int>(text.size());
 }
 
 double text_value(const Text& text) {
-  platform::count_call();
   const std::string number = number_at_start(text);
   double value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -117,6 +111,5 @@ double text_value(const Text& text) {
 }
 
 float whole_part(float value) {
-  platform::count_call();
   return std::floor(value);
 }

@@ -80,3 +80,14 @@ TEST(Keys, ALoopPollingForAKeyLetsVirtualTimeRunToThePress) {
   EXPECT_EQ(run.host.ticks(), 40);
   EXPECT_LE(polls, 2 * 40 + 2);  // about one blocked poll per tick, never a spin
 }
+
+TEST(Keys, ALoopComparingEachKeyWithATextFunctionStillOnlyWaits) {
+  VirtualRun run;
+  run.host.on_tick = [&](std::int64_t tick) {
+    if (tick == 40) run.host.press("\r");
+  };
+  int polls = 0;
+  while (poll_key() != char_text(13)) ++polls;
+  EXPECT_EQ(run.host.ticks(), 40);
+  EXPECT_LE(polls, 2 * 40 + 2);
+}
