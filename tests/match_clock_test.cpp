@@ -14,7 +14,7 @@
 #include "tests/match_support.h"
 #include "tests/support.h"
 
-using match_support::area;
+using match_support::display_strip;
 using testing_support::VirtualRun;
 
 namespace {
@@ -22,8 +22,6 @@ namespace {
 struct ClockTime {
   float minutes, seconds;
 };
-
-std::vector<int> display_strip() { return area(213, 95, 285, 106); }
 
 void show(ClockTime time) {
   match_minutes = time.minutes;

@@ -32,10 +32,10 @@ TEST(MatchFrame, ShowsTheClockBeforeUpdatingItAndWaitsOneTick) {
   match_frame();
   EXPECT_EQ(match_seconds, 8);
   EXPECT_EQ(run.host.ticks(), 1);
-  const auto shown = area(213, 95, 285, 106);
+  const auto shown = match_support::display_strip();
   match_seconds = 0;
   show_clock();
-  EXPECT_EQ(area(213, 95, 285, 106), shown) << "the first frame shows 0:00";
+  EXPECT_EQ(match_support::display_strip(), shown) << "the first frame shows 0:00";
   EXPECT_EQ(match_next, MatchStep::frame);
 }
 

@@ -20,6 +20,9 @@ inline std::vector<int> area(int x1, int y1, int x2, int y2) {
   return colours;
 }
 
+// The panel's black strip that shows the clock.
+inline std::vector<int> display_strip() { return area(213, 95, 285, 106); }
+
 // What the menu resets before a two-player match.
 inline void chose_two_players() {
   side1_score = 0;
