@@ -50,7 +50,9 @@ void idle_read(IdleRead kind) {
   // The second idle read in a row is a loop that waits for a change. Not the
   // first: wait_tick right after wait_tick reads its starting value as an
   // unchanged clock, and that read must not wait.
-  if (idle_streak.length >= 2) wait_until(next_tick_time(), true);
+  // Only a key poll wakes at a key press: a loop on the clock would not take
+  // the key, and woken by it again and again it would spin until the tick.
+  if (idle_streak.length >= 2) wait_until(next_tick_time(), kind == IdleRead::empty_key_poll);
 }
 
 TimerCount time_of_day() { return (host().start_time_of_day() + host().now()) % counts_per_day; }
