@@ -3,7 +3,9 @@
 
 #include <thread>
 
+#include "platform/pacing.h"
 #include "platform/sdl/real_host.h"
+#include "platform/services.h"
 
 using namespace std::chrono_literals;
 using platform::ProgramEnd;
@@ -93,4 +95,19 @@ TEST(RealHost, APresentedFrameIsTakenOnceWithItsPalette) {
   EXPECT_EQ(frame.pixels[1234], 44);
   EXPECT_EQ(frame.palette[44], (Rgb6{63, 63, 0}));
   EXPECT_FALSE(host.take_frame(frame, serial));
+}
+
+TEST(RealHost, ALoopOnTheClockSleepsWhileAKeyWaits) {
+  // A held key fills the queue faster than a screen takes its keys; the
+  // screen's wait for the next tick must still sleep, not spin.
+  RealHost host;
+  platform::install_host(&host);
+  const std::string down{'\0', 'P'};
+  host.press(down);
+  const float start = tick_seconds();
+  int reads = 0;
+  while (tick_seconds() == start) ++reads;
+  EXPECT_LE(reads, 2);
+  EXPECT_EQ(host.take_key(), down);
+  platform::install_host(nullptr);
 }
