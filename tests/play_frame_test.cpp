@@ -81,6 +81,20 @@ TEST_F(PlayFrames, ASecondKeyTypedBeforeTheMoveIsTestedAsTheNextMove) {
   EXPECT_EQ(read_pixel(95, 90), 53);
 }
 
+TEST_F(PlayFrames, OnATouchlineTheSurroundAndTheWhiteLineRefuseTheKeys) {
+  kick_off_side(1);
+  ball_at(10, 100);
+  for (const auto& key : {left_key, up_key, down_key, home_key, scan_code(79)}) {
+    run.host.press(key);
+    frames(1);
+    EXPECT_EQ(move_phase, 1) << static_cast<int>(key[1]);
+  }
+  run.host.press(pgdn_key);  // into the field
+  frames(2);
+  EXPECT_EQ(ball_dx, -80);
+  EXPECT_EQ(ball_dy, 10);
+}
+
 TEST_F(PlayFrames, KeysTypedDuringAMoveWaitAndAreReadOnePerFrame) {
   kick_off_side(1);
   run.host.press(right_key);
