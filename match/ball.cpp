@@ -95,10 +95,10 @@ void make_move() {
   }
 }
 
-// A fresh point reads 1244; each line at it takes 67..147 off, so any point a
-// line already touched, or one on a border, sums to 1096 or less. The one
-// exception is a diagonal of each side (1101), named here; two diagonals of
-// side 2 (1110) do pass.
+// A fresh point reads 1244, so after arriving on one it reads 1097..1177 (one
+// line takes 67..147 off). A second line, a white line or the surround brings
+// it to 1096 or less, except two diagonals: one of each side gives 1101,
+// refused by name, and two of side 2 give 1110, which passes.
 void pass_turn_rule() {
   take_ball_probes();
   const auto probes = near_probes();
