@@ -3,8 +3,4 @@
 #
 #   bash window_play.sh TURFWICK-HEADLESS TURFWICK
 here=$(cd "$(dirname "$0")" && pwd)
-# Debian's own interpreter: it has Debian's python3-numpy and python3-pil.
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-# Nothing is written into the source tree.
-PYTHONDONTWRITEBYTECODE=1 exec "$python" "$here/window_play.py" "$@"
+exec sh "$here/debian-python" "$here/window_play.py" "$@"

@@ -87,6 +87,17 @@ _x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 _x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + \
     [ctypes.POINTER(ctypes.c_int)] * 4 + [ctypes.POINTER(ctypes.c_uint)]
 
+_x11.XStringToKeysym.restype = ctypes.c_ulong
+_x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XFlush.argtypes = [ctypes.c_void_p]
+_x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                       ctypes.c_int] + [ctypes.POINTER(ctypes.c_int)] * 2 + \
+    [ctypes.POINTER(ctypes.c_ulong)]
+_xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
+_xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
 _ZPIXMAP = 2
 _ALL_PLANES = ctypes.c_ulong(-1).value
 _MOD2_MASK = 1 << 4  # where X keeps Num Lock
@@ -128,6 +139,13 @@ class XDisplay:
             return None
         return width.value, height.value
 
+    def position(self, window):
+        """Where the window's top left lies on the screen."""
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        _x11.XTranslateCoordinates(self.handle, window, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                   ctypes.byref(child))
+        return x.value, y.value
+
     def capture(self, window, area=None):
         """The window's pixels (or those of area = (x, y, width, height)) as an
         array of rows of (red, green, blue); None when it cannot be read."""
@@ -153,6 +171,17 @@ class XDisplay:
             return numpy.stack(channels, axis=-1).astype(numpy.uint8)
         finally:
             _x11.XDestroyImage(image)
+
+    @property
+    def root(self):
+        return _x11.XDefaultRootWindow(self.handle)
+
+    def key(self, name, down):
+        """A key press or release as the keyboard gives it (XTest, as xdotool
+        sends them), sent at once: for timing a key's effect."""
+        keycode = _x11.XKeysymToKeycode(self.handle, _x11.XStringToKeysym(name.encode()))
+        _xtest.XTestFakeKeyEvent(self.handle, keycode, int(down), 0)
+        _x11.XFlush(self.handle)
 
     def num_lock_on(self):
         root, child = ctypes.c_ulong(), ctypes.c_ulong()
@@ -226,7 +255,7 @@ class XServer:
 class Game:
     """The window program running in an XServer."""
 
-    def __init__(self, server, program, audio="dummy", audio_file=None, timeout=30):
+    def __init__(self, server, program, audio="dummy", audio_file=None, timeout=30, find_window=True):
         self.server = server
         variables = {"SDL_AUDIODRIVER": audio}
         if audio_file:
@@ -237,6 +266,11 @@ class Game:
                                         stdout=subprocess.DEVNULL, stderr=self.stderr,
                                         preexec_fn=_end_with_parent)
         self.status = None
+        self.window = None
+        if find_window:
+            self.find_window(timeout)
+
+    def find_window(self, timeout=30):
         self.window = wait_for(self._find_window, timeout, "the game's window")
         # Xvfb has no window manager to give the focus.
         self._xdotool("windowfocus", "--sync", str(self.window))
