@@ -6,7 +6,7 @@
 
 std::int32_t to_int(double value) {
   // The default rounding mode rounds halves to even.
-  const double rounded = std::nearbyint(value);
+  const double rounded = std::rint(value);
   if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
         rounded <= std::numeric_limits<std::int32_t>::max()))
     platform::stop("Overflow");
