@@ -16,7 +16,7 @@ run: build
 test: test-deps build
 	cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
-bench: build
+bench: test-deps build
 	cmake --build $(BUILD) --target bench
 
 build: deps
