@@ -1,0 +1,266 @@
+"""The game's figures as a person meets them, against their goals, written
+as a Markdown page: the window build measured in a private X server (Xvfb)
+with a 960 x 720 window and SDL's dummy audio driver (a device that takes
+samples in real time), and the headless runner's speed from Google
+Benchmark's results.
+
+    window_figures.py TURFWICK BENCHMARK-JSON MARKDOWN-PAGE
+
+- Processor use: user and system time of all the program's threads
+  (/proc/PID/stat) over an interval, at the finished title, in the menu and
+  in an idle two-player match.
+- Start to the intro's first picture: from starting the program to the
+  first screenshot that shows the intro's banner.
+- Resident memory: the peak (VmHWM) over a run through intro, title, menu
+  and a match.
+- Key to picture: from a key press sent through XTest to the first
+  screenshot that shows its effect, the tick's phase taken at random.
+"""
+import datetime
+import json
+import os
+import random
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "scripts"))
+import x_session  # noqa: E402
+from picture_compare import picture_area  # noqa: E402
+
+TICK_MS = 65536 / 1193182 * 1000
+REFRESH_MS = 1000 / 60
+DESKTOP = (1024, 768)  # the default window on it is 960 x 720
+WINDOW = (960, 720)
+INTERVAL = 10  # seconds of each processor-use measurement
+STARTS = 7
+MENU_KEYS = 20
+
+RED, YELLOW, GREY = (255, 0, 0), (255, 255, 0), (170, 170, 170)
+
+
+class Measurement:
+    def __init__(self, figure, measured, goal, met):
+        self.figure, self.measured, self.goal, self.met = figure, measured, goal, met
+
+
+def window_pixel(frame_x, frame_y, size=WINDOW):
+    """The window pixel at the middle of a frame pixel."""
+    x, y, width, height = picture_area(*size)
+    return x + (2 * frame_x + 1) * width // 640, y + (2 * frame_y + 1) * height // 400
+
+
+def colour_at(display, window, frame_point):
+    picture = display.capture(window, window_pixel(*frame_point) + (1, 1))
+    return None if picture is None else tuple(int(c) for c in picture[0, 0])
+
+
+def processor_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def processor_use(game, seconds=INTERVAL):
+    """Per cent of one core over the interval."""
+    pid = game.process.pid
+    before, started = processor_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return 100 * (processor_seconds(pid) - before) / (time.monotonic() - started)
+
+
+def peak_resident_kib(pid):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    raise RuntimeError("no VmHWM")
+
+
+def wait_until_still(game, least, timeout=60):
+    """Waits at least `least` seconds, then until the picture holds still for
+    a second: a screen has finished drawing and waits for a key."""
+    time.sleep(least)
+    last = [game.screenshot()]
+
+    def still():
+        time.sleep(1)
+        now = game.screenshot()
+        same = now is not None and last[0] is not None and (now == last[0]).all()
+        last[0] = now
+        return same
+
+    x_session.wait_for(still, timeout, "the screen to hold still", interval=0)
+
+
+def time_to_effect(display, window, key, frame_point, shows):
+    """Milliseconds from pressing the key to the first screenshot of the
+    frame pixel for which shows(colour) holds."""
+    pressed = time.monotonic()
+    display.key(key, True)
+    try:
+        x_session.wait_for(lambda: shows(colour_at(display, window, frame_point)), 10, f"the effect of {key}",
+                           interval=0.0005)
+        return (time.monotonic() - pressed) * 1000
+    finally:
+        display.key(key, False)
+
+
+def random_phase():
+    time.sleep(random.uniform(0.1, 0.1 + TICK_MS / 1000))
+
+
+def start_times(server, program):
+    """Milliseconds from starting the program to the intro's banner on the
+    screen, once per start."""
+    x, y = (DESKTOP[0] - WINDOW[0]) // 2, (DESKTOP[1] - WINDOW[1]) // 2  # a centred window
+    banner_x, banner_y = window_pixel(147, 100)  # the banner's red face between the panels
+    times = []
+    for _ in range(STARTS):
+        with x_session.Game(server, program, find_window=False) as game:
+            def banner_shown():
+                picture = server.x.capture(server.x.root, (x + banner_x, y + banner_y, 1, 1))
+                return picture is not None and tuple(int(c) for c in picture[0, 0]) == RED
+            x_session.wait_for(banner_shown, 10, "the intro's banner", interval=0.0005)
+            times.append((time.monotonic() - game.started) * 1000)
+            game.find_window()
+            if server.x.size(game.window) != WINDOW or server.x.position(game.window) != (x, y):
+                raise RuntimeError("the window is not the centred 960 x 720 window the banner was looked for in")
+    return times
+
+
+def play_and_measure(server, program):
+    figures = {}
+    with x_session.Game(server, program) as game:
+        display, window = server.x, game.window
+        game.press("Return")
+        wait_until_still(game, least=8)
+        figures["title"] = processor_use(game)
+
+        game.press("Return")
+        x_session.wait_for(lambda: colour_at(display, window, (105, 115)) == GREY, 10, "the menu's cursor")
+        figures["menu"] = processor_use(game)
+
+        # The cursor's middle turns grey at the item it moves to.
+        menu_keys = []
+        for number in range(MENU_KEYS):
+            random_phase()
+            key, item = ("Down", (105, 123)) if number % 2 == 0 else ("Up", (105, 115))
+            menu_keys.append(time_to_effect(display, window, key, item, lambda colour: colour == GREY))
+        figures["menu keys"] = menu_keys
+
+        game.press("Down", "Return")
+        x_session.wait_for(lambda: colour_at(display, window, (100, 100)) == RED, 10, "the match's ball")
+        time.sleep(1)
+        figures["match"] = processor_use(game)
+
+        # Fresh points all the way: up to the goal line, then right along it.
+        # The move's first pixel is the ball's own, in the mover's colour.
+        ball, moves = (100, 100), []
+        for key, step in [("Up", (0, -10))] * 7 + [("Right", (10, 0))] * 8:
+            random_phase()
+            moves.append(time_to_effect(display, window, key, ball, lambda colour: colour not in (RED, None)))
+            ball = (ball[0] + step[0], ball[1] + step[1])
+            x_session.wait_for(lambda: colour_at(display, window, ball) == RED, 10, "the end of the move")
+        figures["moves"] = moves
+        figures["memory"] = peak_resident_kib(game.process.pid)
+
+        game.press("Escape")
+        x_session.wait_for(lambda: colour_at(display, window, (105, 115)) == GREY, 10, "the menu again")
+        game.press("Down", "Down", "Return")
+        if game.wait_for_exit(10) != 0:
+            raise RuntimeError(f"QUIT ended the program with status {game.status}")
+    return figures
+
+
+def headless_speed(benchmark_json):
+    with open(benchmark_json) as results:
+        for run in json.load(results)["benchmarks"]:
+            if run["name"].startswith("BM_HeadlessWholeProgram"):
+                return run["game_seconds"], run["real_time"], run["times_real_time"]
+    raise RuntimeError(f"no whole-program run in {benchmark_json}")
+
+
+def spread(values, unit):
+    return f"median {statistics.median(values):.0f} {unit}, worst {max(values):.0f} {unit} ({len(values)} runs)"
+
+
+def measurements(figures, starts, speed):
+    game_seconds, real_ms, times = speed
+    one_tick_and_refresh = TICK_MS + REFRESH_MS
+    move_goal = 2 * TICK_MS + one_tick_and_refresh
+    rows = [
+        Measurement("Headless runner, a whole program (intro, title, menu, an idle two-player match to full "
+                    f"time, the menu, QUIT: {game_seconds:.0f} s of game time)",
+                    f"{real_ms:.0f} ms: {times:,.0f} times real time", "at least 2,000 times real time",
+                    times >= 2000)]
+    for screen, name in (("title", "at the finished title"), ("menu", "in the menu"),
+                         ("match", "in an idle two-player match")):
+        rows.append(Measurement(f"Processor use {name}, 960 x 720 window", f"{figures[screen]:.1f} % of one core",
+                                "at most 3 % of one core", figures[screen] <= 3))
+    rows += [
+        Measurement("Start to the intro's first picture on the screen", spread(starts, "ms"), "at most 150 ms",
+                    max(starts) <= 150),
+        Measurement("Resident memory, peak over intro, title, menu and a match",
+                    f"{figures['memory'] / 1024:.1f} MB", "at most 40 MB", figures["memory"] <= 40 * 1024),
+        Measurement("Key to picture: Down or Up in the menu to the cursor at its new item",
+                    spread(figures["menu keys"], "ms"),
+                    f"at most one tick and one refresh ({one_tick_and_refresh:.0f} ms)",
+                    max(figures["menu keys"]) <= one_tick_and_refresh),
+        Measurement("Key to picture: a direction key in a match to the move's first pixel",
+                    spread(figures["moves"], "ms"),
+                    f"the game's own two ticks (the frame after the key and the move's first step each wait "
+                    f"for one), then at most one tick and one refresh ({move_goal:.0f} ms)",
+                    max(figures["moves"]) <= move_goal),
+    ]
+    return rows
+
+
+def machine():
+    model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
+                  if line.startswith("model name")), "unknown processor")
+    load = " ".join(open("/proc/loadavg").read().split()[:3])
+    return f"{model}, {os.cpu_count()} cores, load average {load} at the start"
+
+
+def write_page(path, rows, where):
+    lines = [
+        "# Benchmarks",
+        "",
+        "Measured by `make bench` (Google Benchmark for the headless runner and the drawing, sound and picture "
+        "code, results in `benchmarks.json`; `bench/window_figures.py` for the window, in a private Xvfb with "
+        "SDL's dummy audio driver). Each figure against its goal.",
+        "",
+        f"Measured on {datetime.date.today().isoformat()}: {where}.",
+        "",
+        "| Figure | Measured | Goal | |",
+        "|---|---|---|---|",
+    ]
+    lines += [f"| {row.figure} | {row.measured} | {row.goal} | {'met' if row.met else 'MISSED'} |" for row in rows]
+    lines += [
+        "",
+        "A tick is 65536/1,193,182 s (54.9 ms), a refresh 1/60 s. Key-to-picture times include the screenshot "
+        "that sees the change (under a millisecond for one pixel) and the X server's delivery of the key.",
+        "",
+    ]
+    with open(path, "w") as page:
+        page.write("\n".join(lines))
+
+
+def main():
+    program, benchmark_json, page = sys.argv[1:4]
+    missing = x_session.missing_tools()
+    if missing:
+        sys.exit("window figures: " + " and ".join(missing) + " missing")
+    x_session.end_cleanly_on_sigterm()
+    where = machine()
+    with x_session.XServer(*DESKTOP) as server:
+        starts = start_times(server, program)
+        figures = play_and_measure(server, program)
+    rows = measurements(figures, starts, headless_speed(benchmark_json))
+    write_page(page, rows, where)
+    for row in rows:
+        print(f"{'met   ' if row.met else 'MISSED'} {row.figure}: {row.measured}")
+
+
+if __name__ == "__main__":
+    main()
