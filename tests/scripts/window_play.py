@@ -1,7 +1,7 @@
 """The game as a person plays it, in a real window of a private X server.
 
 Keys are pressed as a person presses them: Enter through the finished intro
-and title, the menu's arrows, a two-player match with nine moves up into the
+(also seen in a wider window, letterboxed) and title, the menu's arrows, a two-player match with nine moves up into the
 top goal and eight moves on the keypad with Num Lock off, Esc, the arrows to
 QUIT and Enter. At each stop the window must show what the headless runner
 shows for the same keys: the same picture through the palette, scaled and
@@ -28,6 +28,9 @@ import x_session
 # The 1600 x 1200 desktop gives a window of 1600 x 1200: each frame pixel is
 # 5 x 6 window pixels, with no blending at all.
 DESKTOP = (1600, 1200)
+# A window wider than 4:3 shows the picture in the middle with black bars at
+# the sides, each frame pixel 3.75 x 4.5 window pixels: blended at its edges.
+WIDER = (1400, 900)
 
 # Runner starts that give each side the kick-off (the seed is the clock's
 # reading when the title is left); found again if the game's draw changes.
@@ -176,6 +179,10 @@ def play_a_whole_run(server, window_program, references, failures_folder):
         player = Player(game, failures_folder)
         any_side = next(iter(references.values()))
         player.expect("the finished intro", any_side.picture("intro"))
+        game.resize(*WIDER)
+        player.expect("the finished intro in a wider window", any_side.picture("intro"))
+        game.resize(*DESKTOP)
+        player.expect("the finished intro at the full size again", any_side.picture("intro"))
         game.press("Return")
         player.expect("the finished title", any_side.picture("title"))
         game.press("Return")

@@ -301,6 +301,10 @@ class Game:
             commands += ["keydown", key, "sleep", str(hold), "keyup", key]
         self._xdotool(*commands)
 
+    def resize(self, width, height):
+        """Resizes the window as a person's drag of its border would."""
+        self._xdotool("windowsize", "--sync", str(self.window), str(width), str(height))
+
     def screenshot(self):
         """The window's pixels, looked up again if SDL replaced its window."""
         picture = self.server.x.capture(self.window)
