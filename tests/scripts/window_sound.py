@@ -89,6 +89,7 @@ def check_sweep(found):
 
 
 def check_jingle(found):
+    print("the jingle:", found)
     check(len(found) == len(JINGLE_NOTES), f"the jingle's tones are {found}, not {JINGLE_NOTES}")
     for number, (tone, (frequency, ticks)) in enumerate(zip(found, JINGLE_NOTES), start=1):
         check(close_to(tone.frequency, frequency, 0.005 * frequency),
