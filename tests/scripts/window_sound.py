@@ -69,7 +69,9 @@ class Recording:
         found = sound_analysis.tones(samples)
         # Only tones that have ended, with half a second of silence after the
         # last of them, are counted.
-        if found and len(samples) - found[-1].end > sound_analysis.SAMPLE_RATE // 2:
+        if not found:
+            self.read_to += len(samples)  # silence holds no part of a tone
+        elif len(samples) - found[-1].end > sound_analysis.SAMPLE_RATE // 2:
             self.tones += len(found)
             self.read_to += found[-1].end
         return self.tones
