@@ -34,7 +34,7 @@ REFRESH_MS = 1000 / 60
 DESKTOP = (1024, 768)  # the default window on it is 960 x 720
 WINDOW = (960, 720)
 INTERVAL = 10  # seconds of each processor-use measurement
-STARTS = 7
+STARTS = 10
 MENU_KEYS = 20
 
 RED, YELLOW, GREY = (255, 0, 0), (255, 255, 0), (170, 170, 170)
