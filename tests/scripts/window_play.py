@@ -24,6 +24,7 @@ import tempfile
 import picture_compare
 from picture_compare import Target, load_snapshot, region
 import x_session
+from x_session import Failure
 
 # The 1600 x 1200 desktop gives a window of 1600 x 1200: each frame pixel is
 # 5 x 6 window pixels, with no blending at all.
@@ -73,10 +74,6 @@ MATCH_CLOCK = region(220, 97, 274, 103)
 # Generous for a loaded machine: the slowest step, the title, takes 7.5 s.
 SCREEN_TIMEOUT = 30
 POLL_INTERVAL = 0.1
-
-
-class Failure(Exception):
-    pass
 
 
 class References:
@@ -224,23 +221,16 @@ def close_in_a_match(server, window_program, references, failures_folder):
 
 def main():
     headless, window_program = (os.path.abspath(path) for path in sys.argv[1:3])
-    missing = x_session.missing_tools()
-    if missing:
-        print("skipped:", " and ".join(missing), "missing")
-        return 0
-    x_session.end_cleanly_on_sigterm()
     failures_folder = os.path.abspath("window_play-failures")
-    with tempfile.TemporaryDirectory(prefix="turfwick-play-") as work:
-        try:
+
+    def play():
+        with tempfile.TemporaryDirectory(prefix="turfwick-play-") as work:
             references = references_for_both_sides(headless, work)
             with x_session.XServer(*DESKTOP) as server:
                 play_a_whole_run(server, window_program, references, failures_folder)
                 close_in_a_match(server, window_program, references, failures_folder)
-        except (Failure, x_session.Timeout) as failure:
-            print("FAIL:", failure)
-            return 1
-    print("window play: ok")
-    return 0
+
+    return x_session.run_window_test("window play", play)
 
 
 if __name__ == "__main__":

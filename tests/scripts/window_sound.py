@@ -25,6 +25,7 @@ import numpy
 import sound_analysis
 from sound_analysis import close_to, samples_of_player_ticks
 import x_session
+from x_session import check
 
 AMPLITUDE = 4_000
 SWEEP = list(range(50, 501, 25)) + list(range(500, 49, -25))
@@ -38,15 +39,6 @@ JINGLE_NOTES = [JINGLE[0], JINGLE[0], JINGLE[1]]
 JINGLE_GAP_TICKS = 75
 
 MATCH_LENGTH = 680  # seconds of real time to 90:08, and a little more
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Recording:
@@ -149,22 +141,15 @@ def main():
     full_time = "--full-time" in sys.argv
     arguments = [argument for argument in sys.argv[1:] if argument != "--full-time"]
     window_program = os.path.abspath(arguments[1])
-    missing = x_session.missing_tools()
-    if missing:
-        print("skipped:", " and ".join(missing), "missing")
-        return 0
-    x_session.end_cleanly_on_sigterm()
-    with tempfile.TemporaryDirectory(prefix="turfwick-sound-") as work:
-        recording = os.path.join(work, "device.raw")
-        try:
+
+    def listen():
+        with tempfile.TemporaryDirectory(prefix="turfwick-sound-") as work:
+            recording = os.path.join(work, "device.raw")
             with x_session.XServer(1024, 768) as server:
                 samples = play(server, window_program, recording, full_time)
             check_recording(samples, full_time)
-        except (Failure, x_session.Timeout) as failure:
-            print("FAIL:", failure)
-            return 1
-    print("window sound: ok")
-    return 0
+
+    return x_session.run_window_test("window sound", listen)
 
 
 if __name__ == "__main__":

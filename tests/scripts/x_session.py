@@ -26,6 +26,32 @@ class Timeout(Exception):
     pass
 
 
+class Failure(Exception):
+    """A check of a window test that did not hold."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run_window_test(name, body):
+    """Runs body() as a test script: skipped when Xvfb or xdotool is missing;
+    what it started is closed on SIGTERM too. Returns the exit status."""
+    missing = missing_tools()
+    if missing:
+        print("skipped:", " and ".join(missing), "missing")
+        return 0
+    end_cleanly_on_sigterm()
+    try:
+        body()
+    except (Failure, Timeout) as failure:
+        print("FAIL:", failure)
+        return 1
+    print(f"{name}: ok")
+    return 0
+
+
 def wait_for(condition, timeout, what, interval=0.01):
     """Polls until condition() gives something true; returns it."""
     deadline = time.monotonic() + timeout
@@ -51,6 +77,17 @@ def _end_with_parent():
 def end_cleanly_on_sigterm():
     """A SIGTERM to the script unwinds it, closing what it started."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
+
+
+def _end(process):
+    """SIGTERM, and SIGKILL if that has not ended it within ten seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def missing_tools():
@@ -235,13 +272,7 @@ class XServer:
     def close(self):
         if getattr(self, "x", None):
             self.x.close()
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.process)
         self.log.close()
         shutil.rmtree(self.work, ignore_errors=True)
 
@@ -328,15 +359,9 @@ class Game:
         return self.stderr.read().decode(errors="replace")
 
     def stop(self):
-        """Ends the program the way a person's close ends it; kills it only if
-        that does not work (a killed disk-audio recording loses its tail)."""
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        """Ends the program the way a person's close ends it (a killed
+        disk-audio recording would lose its tail)."""
+        _end(self.process)
         self.stderr.close()
 
     def __enter__(self):
