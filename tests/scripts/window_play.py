@@ -1,9 +1,9 @@
 """The game as a person plays it, in a real window of a private X server.
 
 Keys are pressed as a person presses them: Enter through the finished intro
-(also seen in a wider window, letterboxed) and title, the menu's arrows, a two-player match with nine moves up into the
-top goal and eight moves on the keypad with Num Lock off, Esc, the arrows to
-QUIT and Enter. At each stop the window must show what the headless runner
+(also seen letterboxed in a wider window) and title, the menu's arrows, a
+two-player match with nine moves up into the top goal and eight moves on the
+keypad with Num Lock off, Esc, the arrows to QUIT and Enter. At each stop the window must show what the headless runner
 shows for the same keys: the same picture through the palette, scaled and
 letterboxed. Only what depends on the exact moment is left out: the menu's
 bouncing balls and the match clock's digits. The kick-off side is random,
@@ -24,7 +24,7 @@ import tempfile
 import picture_compare
 from picture_compare import Target, load_snapshot, region
 import x_session
-from x_session import Failure
+from x_session import Failure, check
 
 # The 1600 x 1200 desktop gives a window of 1600 x 1200: each frame pixel is
 # 5 x 6 window pixels, with no blending at all.
@@ -37,9 +37,8 @@ WIDER = (1400, 900)
 # reading when the title is left); found again if the game's draw changes.
 KICK_OFF_SEARCH = [f"12:00:{second:02d}.00" for second in range(60)]
 
-# The keys of the match, as X keysyms, and the runner's names for the keys
-# that must act the same.
-MOVES_UP = ["Up"] * 9
+# The keys of the match, as X keysyms, and the runner's names for the
+# cursor-block keys that the keypad's must act like.
 KEYPAD_MOVES = ["KP_Down", "KP_Next", "KP_Right", "KP_Prior", "KP_Up", "KP_Home", "KP_Left", "KP_End"]
 CURSOR_NAMES = ["down", "pgdn", "right", "pgup", "up", "home", "left", "end"]
 
@@ -53,7 +52,8 @@ at 266 key down
 at 268 snapshot menu_two_players.png
 at 268 key enter
 at 285 snapshot kick_off.png
-at 290 key {" ".join(name.lower() for name in MOVES_UP)}
+at 285 state kick_off.json
+at 290 key up up up up up up up up up
 at 440 snapshot goal.png
 at 450 key {" ".join(CURSOR_NAMES)}
 at 560 snapshot keypad.png
@@ -77,7 +77,8 @@ POLL_INTERVAL = 0.1
 
 
 class References:
-    """The runner's snapshots of the same program run, for one kick-off side."""
+    """The runner's snapshots of the same program run from a start time of
+    day, which decides the kick-off side."""
 
     def __init__(self, headless, folder, start):
         self.folder = folder
@@ -86,29 +87,19 @@ class References:
         with open(script, "w") as out:
             out.write(REFERENCE_SCRIPT)
         status = subprocess.run([headless, "--start", start, script], cwd=folder, timeout=120).returncode
-        if status != 0:
-            raise Failure(f"the runner ended with status {status} for the reference run")
+        check(status == 0, f"the runner ended with status {status} for the reference run")
+        with open(os.path.join(folder, "kick_off.json")) as state:
+            self.kick_off_side = json.load(state)["side_to_move"]
 
     def picture(self, name):
         return load_snapshot(os.path.join(self.folder, name + ".png"))
 
 
-def kick_off_side(headless, folder, start):
-    script = os.path.join(folder, "kick_off.txt")
-    with open(script, "w") as out:
-        out.write("at 100 key enter\nat 260 key enter\nat 262 key down enter\n"
-                  "at 280 state kick_off.json\nat 280 stop\n")
-    subprocess.run([headless, "--start", start, script], cwd=folder, check=True, timeout=60)
-    with open(os.path.join(folder, "kick_off.json")) as state:
-        return json.load(state)["side_to_move"]
-
-
 def references_for_both_sides(headless, work):
     found = {}
     for start in KICK_OFF_SEARCH:
-        side = kick_off_side(headless, work, start)
-        if side not in found:
-            found[side] = References(headless, os.path.join(work, f"side{side}"), start)
+        references = References(headless, os.path.join(work, start.replace(":", "")), start)
+        found.setdefault(references.kick_off_side, references)
         if len(found) == 2:
             return found
     raise Failure("no start time of the runner gives each side the kick-off")
@@ -165,10 +156,8 @@ class Player:
 
 def expect_clean_end(game, how, timeout=10):
     status = game.wait_for_exit(timeout)
-    if status != 0:
-        raise Failure(f"{how}: exit status {status}, not 0")
-    if game.error_output():
-        raise Failure(f"{how}: wrote to standard error: {game.error_output()}")
+    check(status == 0, f"{how}: exit status {status}, not 0")
+    check(not game.error_output(), f"{how}: wrote to standard error: {game.error_output()}")
 
 
 def play_a_whole_run(server, window_program, references, failures_folder):
@@ -192,12 +181,11 @@ def play_a_whole_run(server, window_program, references, failures_folder):
                             {side: reference.picture("kick_off") for side, reference in references.items()},
                             ignore=MATCH_CLOCK)
         reference = references[side]
-        game.press_at_once(*MOVES_UP)
+        game.press(*["Up"] * 9)
         player.expect("the goal after nine moves up", reference.picture("goal"), ignore=MATCH_CLOCK)
 
-        if server.x.num_lock_on():
-            raise Failure("Num Lock is on in a fresh X server")
-        game.press_at_once(*KEYPAD_MOVES)
+        check(not server.x.num_lock_on(), "Num Lock is on in a fresh X server")
+        game.press(*KEYPAD_MOVES)
         player.expect("the keypad's moves, as the cursor block's", reference.picture("keypad"), ignore=MATCH_CLOCK)
 
         game.press("Escape")

@@ -103,7 +103,7 @@ def play(server, window_program, recording, full_time):
         # Keys wait in the queue: each screen, and each frame of the match,
         # takes the next one when it polls.
         game.press("Return", "Return", "Down", "Return")
-        game.press_at_once(*["Up"] * 9)
+        game.press(*["Up"] * 9)
         played = Recording(recording)
         played.wait_for_tones(len(SWEEP), timeout=60)
         if full_time:

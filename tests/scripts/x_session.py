@@ -94,7 +94,7 @@ def missing_tools():
     return [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
 
 
-# --- libX11 through ctypes: screenshots, window geometry, key modifiers ---
+# --- libX11 and XTest through ctypes: screenshots, geometry, keys, Num Lock ---
 
 class _XImage(ctypes.Structure):
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
@@ -312,21 +312,17 @@ class Game:
 
     def _find_window(self):
         if self.process.poll() is not None:
-            raise RuntimeError(f"the game ended at start with status {self.process.returncode}: "
-                               + self.error_output())
+            raise Failure(f"the game ended at start with status {self.process.returncode}: "
+                          + self.error_output())
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{WINDOW_TITLE}$"],
                                env=self.server.environment(), capture_output=True, text=True, timeout=30)
         windows = found.stdout.split()
         return int(windows[0]) if windows else None
 
     def press(self, *keys, hold=0.05):
-        """Presses and releases each key (an X keysym name) in turn."""
-        for key in keys:
-            self._xdotool("keydown", key, "sleep", str(hold), "keyup", key)
-
-    def press_at_once(self, *keys, hold=0.05):
-        """Presses the keys one after another in one go, faster than a game
-        frame, so that they wait in the key queue together."""
+        """Presses and releases the keys (X keysym names) one after another,
+        each held a moment so that none is missed; keys pressed faster than
+        the game takes them wait in its key queue."""
         commands = []
         for key in keys:
             commands += ["keydown", key, "sleep", str(hold), "keyup", key]
