@@ -37,7 +37,7 @@ INTERVAL = 10  # seconds of each processor-use measurement
 STARTS = 10
 MENU_KEYS = 20
 
-RED, YELLOW, GREY = (255, 0, 0), (255, 255, 0), (170, 170, 170)
+RED, GREY = (255, 0, 0), (170, 170, 170)
 
 
 class Measurement:
@@ -51,9 +51,13 @@ def window_pixel(frame_x, frame_y, size=WINDOW):
     return x + (2 * frame_x + 1) * width // 640, y + (2 * frame_y + 1) * height // 400
 
 
-def colour_at(display, window, frame_point):
-    picture = display.capture(window, window_pixel(*frame_point) + (1, 1))
+def pixel_colour(display, drawable, x, y):
+    picture = display.capture(drawable, (x, y, 1, 1))
     return None if picture is None else tuple(int(c) for c in picture[0, 0])
+
+
+def colour_at(display, window, frame_point):
+    return pixel_colour(display, window, *window_pixel(*frame_point))
 
 
 def processor_seconds(pid):
@@ -117,10 +121,8 @@ def start_times(server, program):
     times = []
     for _ in range(STARTS):
         with x_session.Game(server, program, find_window=False) as game:
-            def banner_shown():
-                picture = server.x.capture(server.x.root, (x + banner_x, y + banner_y, 1, 1))
-                return picture is not None and tuple(int(c) for c in picture[0, 0]) == RED
-            x_session.wait_for(banner_shown, 10, "the intro's banner", interval=0.0005)
+            x_session.wait_for(lambda: pixel_colour(server.x, server.x.root, x + banner_x, y + banner_y) == RED,
+                               10, "the intro's banner", interval=0.0005)
             times.append((time.monotonic() - game.started) * 1000)
             game.find_window()
             if server.x.size(game.window) != WINDOW or server.x.position(game.window) != (x, y):
@@ -153,7 +155,7 @@ def play_and_measure(server, program):
         time.sleep(1)
         figures["match"] = processor_use(game)
 
-        # Fresh points all the way: up to the goal line, then right along it.
+        # Fresh points all the way: seven up, then eight right along that row.
         # The move's first pixel is the ball's own, in the mover's colour.
         ball, moves = (100, 100), []
         for key, step in [("Up", (0, -10))] * 7 + [("Right", (10, 0))] * 8:
