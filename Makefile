@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES = xvfb xdotool x11-apps python3 python3-numpy python3-pil
+TEST_PACKAGES = xvfb xdotool x11-apps python3 python3-numpy python3-pil libxtst6
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
