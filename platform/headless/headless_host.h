@@ -26,8 +26,9 @@ class HeadlessHost final : public Host {
   std::optional<std::string> take_key() override { return keys_.pop(); }
   void present(const Screen&) override {}
 
-  // Adds a key press to the queue, as if typed now.
-  void press(std::string key) { keys_.push(std::move(key)); }
+  // Adds a key press to the queue, as if typed now; false when the queue was
+  // full and the press was lost.
+  bool press(std::string key) { return keys_.push(std::move(key)); }
 
   // Ticks of the clock reached since the start (the start is tick 0).
   std::int64_t ticks() const { return ticks_; }
