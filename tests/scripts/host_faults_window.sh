@@ -1,0 +1,160 @@
+# Faults of the host around the program in a real window under its own Xvfb:
+# the audio device missing or failing to open (the game plays on silently and
+# QUIT still ends it with status 0), the window closed by a person during the
+# intro's music pauses, during the title and during a move (status 0 at once,
+# nothing on standard error), and the system clock stepped back by an hour
+# while the game runs (it goes on as before: the time of day is read once
+# and then runs on the monotonic clock).
+#
+#   bash host_faults_window.sh TURFWICK-HEADLESS TURFWICK
+set -u
+window_program=$2
+here=$(cd "$(dirname "$0")" && pwd)
+faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "skipped: Xvfb or xdotool is missing"
+  exit 0
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+
+# Starts the game with the given environment and waits for its window.
+start_game() {
+  env "$@" "$window_program" 2>"$work/stderr" &
+  game_pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^KORVAL TURFWICK ZETA$' | head -n1)
+  if [ -z "$window" ]; then
+    fail "no window mapped ($*)"
+    return 1
+  fi
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  return 0
+}
+
+# Presses keys one after the other, each held long enough to be seen.
+press() {
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.05
+    xdotool keyup "$key"
+    sleep 0.05
+  done
+}
+
+# Waits up to the given seconds for the game to end; sets status (-1 if it
+# did not, and then the game is killed).
+wait_for_end() {
+  status=-1
+  for _ in $(seq $(($1 * 100))); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      status=$?
+      game_pid=
+      return
+    fi
+    sleep 0.01
+  done
+  kill -KILL "$game_pid" 2>/dev/null
+  wait "$game_pid" 2>/dev/null
+  game_pid=
+}
+
+# Status 0 and a silent standard error.
+expect_clean_end() {  # CASE
+  [ "$status" = 0 ] || fail "$1: status $status, not 0"
+  [ -s "$work/stderr" ] && fail "$1: wrote to standard error: $(cat "$work/stderr")"
+}
+
+still_running() {  # CASE
+  kill -0 "$game_pid" 2>/dev/null || fail "$1: the game ended before it was asked to"
+}
+
+# Enter leaves the intro and the title; the menu's third item is QUIT.
+quit_keys=(Return Return Down Down Return)
+
+# No audio at all, and a device that will not open: the intro's music pauses
+# still pass (they are timed without a device) and the game runs to QUIT.
+for audio in "SDL_AUDIODRIVER=no-such-driver" "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/no/such/folder/out.raw"; do
+  # shellcheck disable=SC2086
+  start_game $audio || continue
+  press "${quit_keys[@]}"
+  wait_for_end 10
+  expect_clean_end "QUIT with $audio"
+done
+
+# A person closes the window: in the intro (it waits in its music pauses for
+# about three seconds), in the title, and while a move is drawn (two players;
+# Up is free from the centre, and the move takes ten ticks, 0.55 s).
+for moment in intro title move; do
+  start_game || continue
+  case $moment in
+    intro) sleep 1 ;;
+    title) press Return && sleep 1.5 ;;
+    move) press Return Return Down Return && sleep 1.5 && xdotool keydown Up && sleep 0.25 ;;
+  esac
+  still_running "closed during the $moment"
+  python3 "$here/close_window.py" "$window"
+  wait_for_end 2
+  expect_clean_end "closed during the $moment"
+  xdotool keyup Up 2>/dev/null
+done
+
+# The system clock steps back an hour during the title: every tick wait
+# still returns within a tick, so the menu comes and QUIT ends the game.
+if [ -r "$faketime_library" ]; then
+  clock="$work/clock"
+  echo "+0" >"$clock"
+  faked=(LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$clock" FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1)
+  before=$(env "${faked[@]}" date +%s)
+  echo "-1h" >"$clock"
+  after=$(env "${faked[@]}" date +%s)
+  echo "+0" >"$clock"
+  if [ $((before - after)) -lt 3590 ]; then
+    fail "faketime does not step the clock back ($before, then $after)"
+  elif start_game "${faked[@]}"; then
+    press Return
+    sleep 0.5
+    echo "-1h" >"$clock"
+    sleep 0.5
+    press Return Down Down Return
+    wait_for_end 10
+    expect_clean_end "QUIT after the clock stepped back"
+  fi
+else
+  echo "skipped the clock step: libfaketime is missing"
+fi
+
+if [ "$failures" != 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "host faults in the window: ok"
