@@ -40,18 +40,22 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-RunResult run_headless(const TempDir& dir, const std::string& script, const std::vector<std::string>& arguments) {
-  const auto script_path = dir / "script.txt";
-  std::ofstream(script_path, std::ios::binary) << script;
-  std::string command = "cd '" + dir.path().string() + "' && '" TURFWICK_HEADLESS "'";
-  for (const auto& argument : arguments) command += " '" + argument + "'";
-  command += " '" + script_path.string() + "' >stdout.txt 2>stderr.txt";
+RunResult run_shell(const TempDir& dir, const std::string& command) {
+  const std::string full = "cd '" + dir.path().string() + "' && " + command + " >stdout.txt 2>stderr.txt";
   RunResult result;
-  const int raw = std::system(command.c_str());
+  const int raw = std::system(full.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.out = read_file(dir / "stdout.txt");
   result.err = read_file(dir / "stderr.txt");
   return result;
+}
+
+RunResult run_headless(const TempDir& dir, const std::string& script, const std::vector<std::string>& arguments) {
+  const auto script_path = dir / "script.txt";
+  std::ofstream(script_path, std::ios::binary) << script;
+  std::string command = headless_command;
+  for (const auto& argument : arguments) command += " '" + argument + "'";
+  return run_shell(dir, command + " '" + script_path.string() + "'");
 }
 
 }  // namespace testing_support

@@ -45,6 +45,12 @@ struct RunResult {
 // (written to DIR/script.txt and passed last).
 RunResult run_headless(const TempDir& dir, const std::string& script, const std::vector<std::string>& arguments = {});
 
+// Runs a shell command in DIR, with its output and errors caught.
+RunResult run_shell(const TempDir& dir, const std::string& command);
+
+// The runner's path, quoted for a shell command.
+inline const std::string headless_command = "'" TURFWICK_HEADLESS "'";
+
 std::string read_file(const std::filesystem::path& path);
 
 }  // namespace testing_support
