@@ -15,6 +15,24 @@ std::optional<std::int64_t> parse_whole(std::string_view text, std::int64_t low,
   return value;
 }
 
+// A word of the script in a message: in quotes, any byte outside printable
+// ASCII (a terminal might act on it) written as \xHH, cut short after 40
+// characters.
+std::string quoted(std::string_view word) {
+  constexpr std::size_t longest = 40;
+  std::string out = "'";
+  for (const char c : word.substr(0, longest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      out += c;
+    } else {
+      constexpr char digits[] = "0123456789abcdef";
+      out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+    }
+  }
+  return out + (word.size() > longest ? "'..." : "'");
+}
+
 std::string extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
 std::vector<std::string_view> words_of(std::string_view line) {
@@ -73,11 +91,11 @@ std::variant<Script, ScriptError> parse_script(std::string_view text, std::int64
     if (words.empty()) continue;
 
     auto fail = [&](std::string what) { return ScriptError{line_number, std::move(what)}; };
-    if (words[0] != "at") return fail("expected 'at TICK COMMAND', found '" + std::string(words[0]) + "'");
+    if (words[0] != "at") return fail("expected 'at TICK COMMAND', found " + quoted(words[0]));
     if (words.size() < 3) return fail("expected 'at TICK COMMAND'");
     const auto tick = parse_whole(words[1], 0, max_ticks);
     if (!tick)
-      return fail("tick '" + std::string(words[1]) + "' is not a whole number from 0 to " +
+      return fail("tick " + quoted(words[1]) + " is not a whole number from 0 to " +
                   std::to_string(max_ticks));
 
     ScriptCommand command;
@@ -90,7 +108,7 @@ std::variant<Script, ScriptError> parse_script(std::string_view text, std::int64
       if (arguments == 0) return fail("'key' needs at least one key name");
       for (std::size_t i = 3; i < words.size(); ++i) {
         auto key = key_from_name(words[i]);
-        if (!key) return fail("unknown key name '" + std::string(words[i]) + "'");
+        if (!key) return fail("unknown key name " + quoted(words[i]));
         command.keys.push_back(*key);
       }
     } else if (verb == "snapshot" || verb == "palette" || verb == "state") {
@@ -103,7 +121,7 @@ std::variant<Script, ScriptError> parse_script(std::string_view text, std::int64
       command.kind = ScriptCommand::Kind::stop;
       if (arguments != 0) return fail("'stop' takes nothing after it");
     } else {
-      return fail("unknown command '" + std::string(verb) + "'");
+      return fail("unknown command " + quoted(verb));
     }
     script.push_back(std::move(command));
   }
