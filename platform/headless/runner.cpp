@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "platform/headless/headless_host.h"
@@ -149,6 +150,8 @@ int play(const Options& options, const Script& script, const RunnerGame& game) {
     game.main_program();
   } catch (const ProgramEnd& ended) {
     end = ended;
+  } catch (const std::bad_alloc&) {
+    end = {1, "Out of memory"};
   }
   host.on_tick = nullptr;
   try {
@@ -177,6 +180,9 @@ int run_headless(int argc, char** argv, const RunnerGame& game) {
     script = std::move(std::get<Script>(parsed));
   } catch (const Refusal& refusal) {
     std::cerr << "turfwick-headless: " << refusal.message << '\n';
+    return 2;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "turfwick-headless: " << options.script << ": not enough memory to read the script\n";
     return 2;
   }
   return play(options, script, game);
