@@ -14,8 +14,9 @@ FUZZ_SECONDS ?= 600
 SOAK_RUNS ?= 10000
 
 # The tests where another thread meets the game's: the window's copy of the
-# screen, the key queue, the sound queue and its device, the window program.
-THREADED_TESTS = ^(RealHost|WindowRunner|SoundDevice|HostFaults)\.|^script\.
+# screen, the key queue, the sound queue and its device, and the script tests
+# of the window program.
+THREADED_TEST_FILES = /(support|real_host_test|window_runner_test|sound_device_test|host_faults_test)\.cpp$$
 # Under AddressSanitizer one batch of the soak is enough; the rest repeat it.
 ASAN_SKIPPED = ^Seeds/SoakBatch\..*/[1-9]$$
 
@@ -49,11 +50,12 @@ test-asan: deps test-deps sanitizer-deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && $(CTEST) -E '$(ASAN_SKIPPED)'
 
-# ThreadSanitizer on the threaded tests.
+# ThreadSanitizer on the threaded tests (only they are built).
 test-tsan: deps test-deps
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DTURFWICK_BENCH=OFF -DTURFWICK_SANITIZE=thread
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DTURFWICK_BENCH=OFF -DTURFWICK_SANITIZE=thread \
+	  -DTURFWICK_TEST_FILES='$(THREADED_TEST_FILES)'
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && $(CTEST) -R '$(THREADED_TESTS)'
+	cd build-tsan && $(CTEST)
 
 # Each fuzz target for FUZZ_SECONDS; findings land in build-asan/fuzz/NAME/findings.
 fuzz: deps sanitizer-deps

@@ -53,7 +53,7 @@ start_game() {
   game_pid=$!
   window=$(timeout 10 xdotool search --sync --onlyvisible --name '^KORVAL TURFWICK ZETA$' | head -n1)
   if [ -z "$window" ]; then
-    fail "no window mapped ($*)"
+    fail "no window mapped ($*): $(cat "$work/stderr")"
     return 1
   fi
   xdotool windowfocus --sync "$window" 2>/dev/null
@@ -130,7 +130,12 @@ done
 
 # The system clock steps back an hour during the title: every tick wait
 # still returns within a tick, so the menu comes and QUIT ends the game.
-if [ -r "$faketime_library" ]; then
+# A sanitizer's runtime reads the clock before libfaketime is ready, and
+# the program may then never start.
+sanitized=$(nm -D "$window_program" 2>/dev/null | grep -cE ' __(a|t)san_init$')
+if [ "$sanitized" != 0 ]; then
+  echo "skipped the clock step: the program is built with a sanitizer"
+elif [ -r "$faketime_library" ]; then
   clock="$work/clock"
   echo "+0" >"$clock"
   faked=(LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$clock" FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1)
