@@ -14,14 +14,12 @@ class SoakBatch : public testing::TestWithParam<int> {};
 }  // namespace
 
 TEST_P(SoakBatch, EveryRunKeepsTheRulesAndEndsByQuit) {
-  soak::RunFigures all;
+  soak::RunCounts all;
   for (int i = 0; i < runs_per_batch; ++i) {
     const auto seed = static_cast<std::uint64_t>(GetParam() * runs_per_batch + i);
     const soak::RunFigures run = soak::run_whole_program(seed);
     EXPECT_EQ(run.failure, "") << "seed " << seed;
-    all.full_times += run.full_times;
-    all.midnights += run.midnights;
-    all.keys_lost += run.keys_lost;
+    all += run.counts;
   }
   // The batch went through what the soak is for.
   EXPECT_GT(all.full_times, 0);
@@ -36,7 +34,7 @@ TEST(Soak, TheSameSeedGivesTheSameRun) {
   soak::run_whole_program(6);
   const soak::RunFigures again = soak::run_whole_program(5);
   EXPECT_EQ(again.digest, first.digest);
-  EXPECT_EQ(again.ticks, first.ticks);
-  EXPECT_EQ(again.keys_pressed, first.keys_pressed);
+  EXPECT_EQ(again.counts.ticks, first.counts.ticks);
+  EXPECT_EQ(again.counts.keys_pressed, first.counts.keys_pressed);
   EXPECT_NE(soak::run_whole_program(6).digest, first.digest);
 }

@@ -24,33 +24,20 @@ namespace {
 
 constexpr unsigned hang_seconds = 60;
 
+// Plain numbers, so that a worker can send them up a pipe as they are.
 struct Totals {
-  std::int64_t runs = 0, ticks = 0, matches = 0, full_times = 0, goals = 0, moves = 0, midnights = 0;
-  std::int64_t keys_pressed = 0, keys_lost = 0, failures = 0;
+  std::int64_t runs = 0, failures = 0;
+  soak::RunCounts counts;
 
   void add(const soak::RunFigures& run) {
     ++runs;
-    ticks += run.ticks;
-    matches += run.matches;
-    full_times += run.full_times;
-    goals += run.goals;
-    moves += run.moves;
-    midnights += run.midnights;
-    keys_pressed += run.keys_pressed;
-    keys_lost += run.keys_lost;
     failures += run.failure.empty() ? 0 : 1;
+    counts += run.counts;
   }
   void add(const Totals& other) {
     runs += other.runs;
-    ticks += other.ticks;
-    matches += other.matches;
-    full_times += other.full_times;
-    goals += other.goals;
-    moves += other.moves;
-    midnights += other.midnights;
-    keys_pressed += other.keys_pressed;
-    keys_lost += other.keys_lost;
     failures += other.failures;
+    counts += other.counts;
   }
 };
 
@@ -136,16 +123,16 @@ int main(int argc, char** argv) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+  const soak::RunCounts& c = totals.counts;
   std::printf(
       "runs %lld (seeds %lld..%lld), ticks %lld (%.1f hours of play), matches %lld, full times %lld, goals %lld, "
       "moves %lld, matches across midnight %lld, keys %lld (%lld lost to a full queue), failures %lld, "
       "%.1f s on %lld processes\n",
       static_cast<long long>(totals.runs), static_cast<long long>(first), static_cast<long long>(first + runs - 1),
-      static_cast<long long>(totals.ticks), static_cast<double>(totals.ticks) * 65536 / 1193182 / 3600,
-      static_cast<long long>(totals.matches), static_cast<long long>(totals.full_times),
-      static_cast<long long>(totals.goals), static_cast<long long>(totals.moves),
-      static_cast<long long>(totals.midnights), static_cast<long long>(totals.keys_pressed),
-      static_cast<long long>(totals.keys_lost), static_cast<long long>(totals.failures), seconds,
+      static_cast<long long>(c.ticks), static_cast<double>(c.ticks) * 65536 / 1193182 / 3600,
+      static_cast<long long>(c.matches), static_cast<long long>(c.full_times), static_cast<long long>(c.goals),
+      static_cast<long long>(c.moves), static_cast<long long>(c.midnights), static_cast<long long>(c.keys_pressed),
+      static_cast<long long>(c.keys_lost), static_cast<long long>(totals.failures), seconds,
       static_cast<long long>(jobs));
   return totals.failures == 0 && !worker_failed && totals.runs == runs ? 0 : 1;
 }

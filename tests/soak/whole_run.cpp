@@ -68,7 +68,7 @@ RunFigures run_whole_program(std::uint64_t seed) {
   RandomPlayer player(dice, host);
   Invariants invariants;
   RunFigures figures;
-  figures.digest = 0xCBF29CE484222325u;
+  figures.digest = 0xCBF29CE484222325u;  // FNV-1a's start
 
   host.on_tick = [&](std::int64_t tick) {
     if (auto broken = invariants.at_tick(tick, player.esc_taken_by_queue())) throw BrokenRule{*broken};
@@ -92,14 +92,8 @@ RunFigures run_whole_program(std::uint64_t seed) {
     figures.failure += " (tick " + std::to_string(host.ticks()) + ", " + running_screen + ")";
   for (const std::uint8_t pixel : screen.pixels) mix(figures.digest, pixel);
 
-  figures.ticks = host.ticks();
-  figures.matches = invariants.matches;
-  figures.full_times = invariants.full_times;
-  figures.goals = invariants.goals;
-  figures.moves = invariants.moves;
-  figures.midnights = invariants.midnights;
-  figures.keys_pressed = player.keys_pressed;
-  figures.keys_lost = player.keys_lost;
+  figures.counts = {host.ticks(), invariants.matches, invariants.full_times, invariants.goals,
+                    invariants.moves, invariants.midnights, player.keys_pressed, player.keys_lost};
   host.on_tick = nullptr;
   platform::install_host(nullptr);
   return figures;

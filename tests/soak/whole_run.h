@@ -9,10 +9,26 @@
 
 namespace soak {
 
-struct RunFigures {
-  std::int64_t ticks = 0;
-  int matches = 0, full_times = 0, goals = 0, moves = 0, midnights = 0;
+// What a run went through, and so a number of runs.
+struct RunCounts {
+  std::int64_t ticks = 0, matches = 0, full_times = 0, goals = 0, moves = 0, midnights = 0;
   std::int64_t keys_pressed = 0, keys_lost = 0;
+
+  RunCounts& operator+=(const RunCounts& other) {
+    ticks += other.ticks;
+    matches += other.matches;
+    full_times += other.full_times;
+    goals += other.goals;
+    moves += other.moves;
+    midnights += other.midnights;
+    keys_pressed += other.keys_pressed;
+    keys_lost += other.keys_lost;
+    return *this;
+  }
+};
+
+struct RunFigures {
+  RunCounts counts;
   std::uint64_t digest = 0;  // of the state at every tick and the last screen
   std::string failure;       // empty when the run kept every rule and ended by QUIT
 };
