@@ -12,53 +12,7 @@ window_program=$2
 here=$(cd "$(dirname "$0")" && pwd)
 faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "skipped: Xvfb or xdotool is missing"
-  exit 0
-fi
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-
-# Starts the game with the given environment and waits for its window.
-start_game() {
-  env "$@" "$window_program" 2>"$work/stderr" &
-  game_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^KORVAL TURFWICK ZETA$' | head -n1)
-  if [ -z "$window" ]; then
-    fail "no window mapped ($*): $(cat "$work/stderr")"
-    return 1
-  fi
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  return 0
-}
+source "$here/window_session.bash"
 
 # Presses keys one after the other, each held long enough to be seen.
 press() {
@@ -68,24 +22,6 @@ press() {
     xdotool keyup "$key"
     sleep 0.05
   done
-}
-
-# Waits up to the given seconds for the game to end; sets status (-1 if it
-# did not, and then the game is killed).
-wait_for_end() {
-  status=-1
-  for _ in $(seq $(($1 * 100))); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      wait "$game_pid"
-      status=$?
-      game_pid=
-      return
-    fi
-    sleep 0.01
-  done
-  kill -KILL "$game_pid" 2>/dev/null
-  wait "$game_pid" 2>/dev/null
-  game_pid=
 }
 
 # Status 0 and a silent standard error.
@@ -158,8 +94,4 @@ else
   echo "skipped the clock step: libfaketime is missing"
 fi
 
-if [ "$failures" != 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "host faults in the window: ok"
+finish "host faults in the window: ok"
