@@ -8,63 +8,7 @@ set -u
 window_program=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "skipped: Xvfb or xdotool is missing"
-  exit 0
-fi
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Xvfb picks a free display number itself and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-
-# Starts the game and waits for its window; sets game_pid and window.
-start_game() {
-  "$window_program" 2>"$work/stderr" &
-  game_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^KORVAL TURFWICK ZETA$' | head -n1)
-  [ -n "$window" ] || fail "no window mapped"
-}
-
-# Waits up to two seconds for the game to end; sets status (-1 if it did not).
-wait_for_end() {
-  status=-1
-  for _ in $(seq 200); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      wait "$game_pid"
-      status=$?
-      game_pid=
-      return
-    fi
-    sleep 0.01
-  done
-}
+source "$here/window_session.bash"
 
 start_game
 geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | tr -d ' ')
@@ -84,7 +28,7 @@ for ending in close TERM INT; do
 done
 
 # No display at all, and one that cannot be opened.
-for display in none ":$(( $(head -n1 "$work/display") + 1000 ))"; do
+for display in none ":$((display_number + 1000))"; do
   if [ "$display" = none ]; then
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$window_program" >"$work/stdout" 2>"$work/stderr"
   else
@@ -97,8 +41,4 @@ for display in none ":$(( $(head -n1 "$work/display") + 1000 ))"; do
   grep -q display "$work/stderr" || fail "display $display: the message does not name the display: $(cat "$work/stderr")"
 done
 
-if [ "$failures" != 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "window smoke test passed"
+finish "window smoke test passed"
