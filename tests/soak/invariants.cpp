@@ -35,7 +35,7 @@ std::string text(const char* what, double value) { return what + std::string(" "
 
 bool is_whole(float value) { return std::isfinite(value) && value == std::floor(value); }
 
-bool is_grid_offset(float offset) { return is_whole(offset) && static_cast<int>(offset) % 10 == 0; }
+bool is_grid_offset(float offset) { return is_whole(offset) && std::fmod(offset, 10.0f) == 0; }
 
 bool is_one_of(float value, std::initializer_list<float> allowed) {
   for (float a : allowed)
