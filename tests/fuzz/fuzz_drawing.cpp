@@ -48,7 +48,7 @@ class Arguments {
 };
 
 // A block image's array: grabbed into, or made up, of any length.
-std::vector<std::int32_t> block(16'002);
+std::vector<std::int32_t> block;
 
 constexpr int calls = 17, palette_call = 15;
 
@@ -122,6 +122,7 @@ void call_one(int call, Arguments& a) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::VirtualClock clock;
   set_screen_mode();
+  block.assign(16'002, 0);  // as big as a whole screen's image; each input starts alike
   Arguments arguments(data, size);
   while (!arguments.done()) {
     const Palette palette = screen.palette;
