@@ -36,7 +36,7 @@ void RandomPlayer::at_tick(std::int64_t tick) {
   if (first_tick) begin_screen(now, tick);
   if (screen_ == "intro" || screen_ == "title" || screen_ == "full_time") {
     if (!enter_taken_) press_noise(screen_rate_, true);
-    if (!enter_taken_ && tick >= *enter_at_) enter_taken_ = press(enter);
+    if (!enter_taken_ && tick >= enter_at_) enter_taken_ = press(enter);
   } else if (screen_ == "menu") {
     steer_menu(first_tick);
   } else if (screen_ == "match") {

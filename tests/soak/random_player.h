@@ -45,7 +45,7 @@ class RandomPlayer {
   double match_rate_, screen_rate_, flood_chance_;
 
   std::string screen_ = "start";
-  std::optional<std::int64_t> enter_at_;  // on the intro, the title and full time
+  std::int64_t enter_at_ = 0;  // on the intro, the title and full time
   bool enter_taken_ = false;
   int menu_choice_ = 1;
   std::optional<std::string> menu_key_sent_;  // not yet read by the menu
