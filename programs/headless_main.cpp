@@ -5,5 +5,5 @@
 #include "programs/game_state_json.h"
 
 int main(int argc, char** argv) {
-  return platform::run_headless(argc, argv, {main_program, game_state_json});
+  return platform::run_headless(argc, argv, {main_program, game_state_json, TURFWICK_VERSION});
 }

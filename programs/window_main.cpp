@@ -2,4 +2,4 @@
 #include "frontend/main_program.h"
 #include "platform/sdl/window_runner.h"
 
-int main() { return platform::sdl::run_window(main_program); }
+int main(int argc, char** argv) { return platform::sdl::window_main(argc, argv, main_program, TURFWICK_VERSION); }

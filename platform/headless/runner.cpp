@@ -31,15 +31,46 @@ struct Options {
 const char* const usage =
     "usage: turfwick-headless [--start HH:MM:SS.CC] [--max-ticks N] [--sound-log FILE] [--wav FILE] SCRIPT";
 
+const char* const help =
+    "Runs the game on a virtual clock, driven by SCRIPT (- for standard input),\n"
+    "and writes what it shows and sounds.\n"
+    "\n"
+    "  --start HH:MM:SS.CC  the time of day at the start (default 12:00:00.00)\n"
+    "  --max-ticks N        stop with status 3 past N ticks (default 200000)\n"
+    "  --sound-log FILE     each tone and pause as CSV start,frequency,length\n"
+    "  --wav FILE           the sound as 16-bit mono WAV at 44100 Hz\n"
+    "  --help               show this help and end\n"
+    "  --version            show the version and end\n"
+    "\n"
+    "SCRIPT holds one command a line (# starts a comment), T a tick of the\n"
+    "18.2 Hz clock:\n"
+    "  at T key NAME...     press keys: enter esc up down left right home end\n"
+    "                       pgup pgdn space, a character, char:N, scan:N\n"
+    "  at T snapshot FILE   the screen as an indexed PNG with the palette\n"
+    "  at T palette FILE    256 lines \"index red green blue\" (6-bit)\n"
+    "  at T state FILE      the game's variables as JSON\n"
+    "  at T stop            end the run\n"
+    "\n"
+    "Exit status: 0 at the program's end or stop; 1 on a stop of the services or\n"
+    "a file that cannot be written; 2 for a bad command line or script; 3 past\n"
+    "--max-ticks.\n";
+
 struct Refusal {
   std::string message;
 };
 
-Options parse_options(int argc, char** argv) {
+// --help and --version: the text for standard output, and status 0.
+struct Told {
+  std::string text;
+};
+
+Options parse_options(int argc, char** argv, const RunnerGame& game) {
   Options options;
   bool have_script = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") throw Told{std::string(usage) + "\n" + help};
+    if (argument == "--version") throw Told{std::string("turfwick-headless ") + game.version + "\n"};
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) throw Refusal{argument + " needs a value\n" + usage};
       return argv[++i];
@@ -170,7 +201,7 @@ int run_headless(int argc, char** argv, const RunnerGame& game) {
   Options options;
   Script script;
   try {
-    options = parse_options(argc, argv);
+    options = parse_options(argc, argv, game);
     const std::string text = read_script(options.script);
     auto parsed = parse_script(text, options.max_ticks);
     if (auto* error = std::get_if<ScriptError>(&parsed)) {
@@ -178,6 +209,9 @@ int run_headless(int argc, char** argv, const RunnerGame& game) {
       return 2;
     }
     script = std::move(std::get<Script>(parsed));
+  } catch (const Told& told) {
+    std::cout << told.text;
+    return 0;
   } catch (const Refusal& refusal) {
     std::cerr << "turfwick-headless: " << refusal.message << '\n';
     return 2;

@@ -30,7 +30,9 @@ int default_window_scale(int desktop_width, int desktop_height);
 
 class Window {
  public:
-  Window();  // shown at once, black; throws WindowError
+  // Shown at once, black; throws WindowError. The size is N times 320 x 240,
+  // at most what fits the desktop (the largest that does when none is asked).
+  Window(std::optional<int> scale, bool fullscreen);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

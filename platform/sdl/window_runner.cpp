@@ -1,5 +1,6 @@
 #include "platform/sdl/window_runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "platform/pacing.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/desktop_places.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/key_text.h"
 #include "platform/sdl/quit_signals.h"
@@ -173,7 +175,16 @@ class EventLoop {
 
 }  // namespace
 
-int run_window(const std::function<void()>& main_program) {
+int window_main(int argc, char** argv, const std::function<void()>& main_program, const char* version) {
+  const CommandLine command_line =
+      parse_command_line({argv + std::min(argc, 1), argv + argc}, version, {settings_path(), screenshot_folder()});
+  std::fputs(command_line.out.c_str(), stdout);
+  std::fputs(command_line.err.c_str(), stderr);
+  if (command_line.exit_status) return *command_line.exit_status;
+  return run_window(main_program, command_line.options);
+}
+
+int run_window(const std::function<void()>& main_program, const WindowOptions& options) {
   block_quit_signals();
   if (const std::string cause = open_display(); !cause.empty()) {
     print_error(cause);
@@ -181,7 +192,7 @@ int run_window(const std::function<void()>& main_program) {
   }
   std::optional<Window> window;
   try {
-    window.emplace();
+    window.emplace(options.scale, options.fullscreen.value_or(false));
   } catch (const WindowError& error) {
     SDL_Quit();
     print_error(error.what());

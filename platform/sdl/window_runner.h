@@ -12,8 +12,14 @@
 
 #include <functional>
 
+#include "platform/sdl/command_line.h"
+
 namespace platform::sdl {
 
-int run_window(const std::function<void()>& main_program);
+// The program's entry: reads the command line (see command_line.h), then
+// runs the game.
+int window_main(int argc, char** argv, const std::function<void()>& main_program, const char* version);
+
+int run_window(const std::function<void()>& main_program, const WindowOptions& options = {});
 
 }  // namespace platform::sdl

@@ -1,0 +1,147 @@
+#include "platform/sdl/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace platform::sdl {
+
+namespace {
+
+struct BadValue {
+  std::string takes;  // what the option takes instead
+};
+
+int whole_number(const std::string& text, int lowest, int highest, const char* what) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest)
+    throw BadValue{what};
+  return value;
+}
+
+struct Option {
+  const char* name;
+  const char* value;  // the value's name in the help, or nullptr for a switch
+  const char* help;
+  void (*apply)(WindowOptions& options, const std::string& value);
+};
+
+constexpr Option option_table[] = {
+    {"--fullscreen", nullptr, "start in full screen",
+     [](WindowOptions& options, const std::string&) { options.fullscreen = true; }},
+    {"--window", nullptr, "start in a window",
+     [](WindowOptions& options, const std::string&) { options.fullscreen = false; }},
+    {"--scale", "N", "a window N times 320x240 (1 to 16; at most what fits)",
+     [](WindowOptions& options, const std::string& value) {
+       options.scale = whole_number(value, 1, largest_scale, "a whole number from 1 to 16");
+     }},
+    {"--volume", "PERCENT", "the sound's volume, 0 to 100",
+     [](WindowOptions& options, const std::string& value) {
+       options.volume = whole_number(value, 0, 100, "a whole number from 0 to 100");
+     }},
+    {"--mute", nullptr, "start with the sound muted",
+     [](WindowOptions& options, const std::string&) { options.muted = true; }},
+    {"--pause-on-focus-loss", nullptr, "pause while the window has no focus or is minimised",
+     [](WindowOptions& options, const std::string&) { options.pause_on_focus_loss = true; }},
+};
+
+const Option* find_option(const std::string& name) {
+  for (const Option& option : option_table)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
+CommandLine refuse(const std::string& why) {
+  CommandLine refused;
+  refused.exit_status = 2;
+  refused.err = "turfwick: " + why + " (see turfwick --help)\n";
+  return refused;
+}
+
+}  // namespace
+
+std::string help_text(const HelpPlaces& places) {
+  std::string text =
+      "usage: turfwick [OPTION]...\n"
+      "KORVAL TURFWICK ZETA, a soccer game for one or two people at one keyboard.\n"
+      "\n"
+      "Options (they win over the settings file):\n";
+  for (const Option& option : option_table) {
+    std::string left = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
+    left.resize(std::max<std::size_t>(left.size() + 2, 26), ' ');
+    text += left + option.help + "\n";
+  }
+  text +=
+      "  --help                  show this help and end\n"
+      "  --version               show the version and end\n"
+      "\n"
+      "Keys of the game:\n"
+      "  Up, Down                choose in the menu\n"
+      "  Enter                   confirm; skip the intro and the title; leave full time\n"
+      "  arrow keys              move left, up, right, down\n"
+      "  Home, PgUp, PgDn, End   move up-left, up-right, down-right, down-left\n"
+      "                          (the keypad with Num Lock off too)\n"
+      "  Esc                     leave a match for the menu\n"
+      "Keys of the window (the game never sees them):\n"
+      "  F1                      a card of the keys over the picture; any key closes it\n"
+      "  Pause, F5               pause and go on\n"
+      "  F6                      mute and unmute\n"
+      "  F7, F8                  volume down, up\n"
+      "  Alt+Enter, F11          full screen on and off\n"
+      "  F12                     screenshot (a 320x200 PNG)\n"
+      "A game controller: the d-pad or left stick moves, A or Start is Enter,\n"
+      "B or Back is Esc.\n"
+      "\n"
+      "Settings (full screen, window size, volume, mute, pause on focus loss and\n"
+      "extra key bindings such as \"bind Q = home\") are kept in\n"
+      "  " + places.settings_file + "\n"
+      "Screenshots go to\n"
+      "  " + (places.screenshot_folder == "." ? "the current folder (there is no XDG pictures folder)"
+                                              : places.screenshot_folder) + "\n";
+  return text;
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments, const char* version,
+                               const HelpPlaces& places) {
+  CommandLine parsed;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      parsed.exit_status = 0;
+      parsed.out = help_text(places);
+      return parsed;
+    }
+    if (argument == "--version") {
+      parsed.exit_status = 0;
+      parsed.out = std::string("turfwick ") + version + "\n";
+      return parsed;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const Option* option = argument.starts_with("--") ? find_option(name) : nullptr;
+    if (!option) {
+      if (argument.starts_with("-")) return refuse("unknown option '" + name + "'");
+      return refuse("unexpected argument '" + argument + "'");
+    }
+    std::string value;
+    if (option->value) {
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        return refuse(name + " needs a value " + option->value);
+      }
+    } else if (equals != std::string::npos) {
+      return refuse(name + " takes no value");
+    }
+    try {
+      option->apply(parsed.options, value);
+    } catch (const BadValue& bad) {
+      return refuse(name + " takes " + bad.takes + ", not '" + value + "'");
+    }
+  }
+  return parsed;
+}
+
+}  // namespace platform::sdl
