@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 
 // The lettering and the collision probes read thousands of pixels a screen.
@@ -8,7 +9,7 @@ static void BM_ReadPixel(benchmark::State& state) {
   int x = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(read_pixel(x, 100));
-    x = (x + 1) % screen_width;
+    x = (x + 1) % platform::screen_width;
   }
 }
 BENCHMARK(BM_ReadPixel);
@@ -20,7 +21,7 @@ static void BM_FloodFillWholeScreen(benchmark::State& state) {
     flood_fill(160, 100, colour);
     colour = colour % 255 + 1;
   }
-  state.SetItemsProcessed(state.iterations() * screen_width * screen_height);
+  state.SetItemsProcessed(state.iterations() * platform::screen_width * platform::screen_height);
 }
 BENCHMARK(BM_FloodFillWholeScreen);
 

@@ -16,22 +16,22 @@ struct Pictures {
     std::mt19937 random(3);
     for (auto& pixel : pixels) pixel = static_cast<std::uint8_t>(random());
     for (auto& colour : colours) colour = static_cast<std::uint32_t>(random());
-    convert_frame(pixels, colours, {0, 0, screen_width, screen_height}, rgb);
+    convert_frame(pixels, colours, {0, 0, platform::screen_width, platform::screen_height}, rgb);
   }
-  decltype(Screen::pixels) pixels{};
+  decltype(platform::Screen::pixels) pixels{};
   ColourTable colours{};
   RgbFrame rgb{};
 };
 
-void draw_ball(decltype(Screen::pixels)& pixels, int x, int y, std::uint8_t colour) {
+void draw_ball(decltype(platform::Screen::pixels)& pixels, int x, int y, std::uint8_t colour) {
   for (int row = y; row < y + 13; ++row)
-    for (int column = x; column < x + 13; ++column) pixels[static_cast<std::size_t>(row) * screen_width + column] = colour;
+    for (int column = x; column < x + 13; ++column) pixels[static_cast<std::size_t>(row) * platform::screen_width + column] = colour;
 }
 
 void BM_ConvertFrame(benchmark::State& state) {
   Pictures pictures;
   for (auto _ : state) {
-    convert_frame(pictures.pixels, pictures.colours, {0, 0, screen_width, screen_height}, pictures.rgb);
+    convert_frame(pictures.pixels, pictures.colours, {0, 0, platform::screen_width, platform::screen_height}, pictures.rgb);
     benchmark::DoNotOptimize(pictures.rgb.data());
   }
 }
@@ -54,8 +54,8 @@ BENCHMARK(BM_ScaleWholeFrame)->Args({960, 720})->Args({1440, 1080})->Args({1600,
 void BM_SdlStretchWholeFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   Pictures pictures;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pictures.rgb.data(), screen_width, screen_height, 32,
-                                                           screen_width * 4, SDL_PIXELFORMAT_XRGB8888);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pictures.rgb.data(), platform::screen_width, platform::screen_height, 32,
+                                                           platform::screen_width * 4, SDL_PIXELFORMAT_XRGB8888);
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
   for (auto _ : state) {
     SDL_SoftStretchLinear(source, nullptr, target, nullptr);

@@ -1,7 +1,7 @@
 #include "frontend/intro.h"
 
-#include "frontend/running_screen.h"
-#include "frontend/wait_for_enter.h"
+#include "game/running_screen.h"
+#include "game/wait_for_enter.h"
 #include "platform/services.h"
 
 namespace {

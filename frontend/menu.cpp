@@ -3,15 +3,11 @@
 #include "frontend/menu.h"
 
 #include "frontend/menu_state.h"
-#include "frontend/running_screen.h"
-#include "frontend/wait_for_enter.h"
+#include "game/running_screen.h"
+#include "game/wait_tick.h"
 #include "match/state.h"
-#include "match/wait_tick.h"
 
 namespace {
-
-const KeyText down_key = {'\0', 80};
-const KeyText up_key = {'\0', 72};
 
 // The colour of the free space the balls bounce in.
 constexpr int free_colour = 204;

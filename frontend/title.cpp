@@ -1,8 +1,8 @@
 #include "frontend/title.h"
 
-#include "frontend/running_screen.h"
-#include "frontend/wait_for_enter.h"
-#include "match/wait_tick.h"
+#include "game/running_screen.h"
+#include "game/wait_for_enter.h"
+#include "game/wait_tick.h"
 
 namespace {
 

@@ -2,16 +2,13 @@
 // pixel by pixel.
 #include "match/ball.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <numeric>
 
-#include "frontend/sound_effects.h"
-#include "match/frame.h"
-#include "match/goals.h"
+#include "game/wait_tick.h"
+#include "match/clock.h"
 #include "match/state.h"
-#include "match/wait_tick.h"
 
 namespace {
 
@@ -36,11 +33,11 @@ const std::array<Direction, 9> directions = {{
 
 const Direction& direction_of(float code) { return directions[static_cast<std::size_t>(code)]; }
 
+}  // namespace
+
 std::array<float, 8> near_probes() {
   return {probe_left, probe_up_left, probe_up, probe_up_right, probe_right, probe_down_right, probe_down, probe_down_left};
 }
-
-}  // namespace
 
 float direction_probe(float direction) {
   const float* probe = direction_of(direction).probe;
@@ -60,19 +57,6 @@ void take_ball_probes() {
   probe_down_left = read_pixel(98 + ball_dx, 102 + ball_dy);
   probe_far_left = read_pixel(88 + ball_dx, 100 + ball_dy);
   probe_far_right = read_pixel(112 + ball_dx, 100 + ball_dy);
-}
-
-// A side with no free direction concedes. Side 0 (after a goal in the top
-// goal) plays in side 1's colour with side 1's keys, so it concedes as side 1
-// does rather than freezing the match.
-void check_stuck() {
-  if (!std::ranges::all_of(near_probes(), is_blocked)) return;
-  play_sound_effect(3);
-  stuck_goal = 1;
-  if (side_to_move == 2)
-    goal_for_side1();
-  else
-    goal_for_side2();
 }
 
 void draw_ball() {

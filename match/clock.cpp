@@ -1,6 +1,7 @@
 // The match clock: eight match seconds for every change of the wall clock's
 // seconds, shown as shaded digits in the panel's display strip.
-#include "match/frame.h"
+#include "match/clock.h"
+
 #include "match/state.h"
 #include "platform/services.h"
 

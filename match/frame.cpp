@@ -2,16 +2,17 @@
 // and nothing moves until the side to move has chosen a direction.
 #include "match/frame.h"
 
-#include "frontend/full_time.h"
-#include "frontend/sound_effects.h"
-#include "frontend/wait_for_enter.h"
+#include "game/wait_for_enter.h"
+#include "game/wait_tick.h"
 #include "match/ball.h"
+#include "match/clock.h"
 #include "match/computer.h"
+#include "match/full_time.h"
 #include "match/goals.h"
 #include "match/player_control.h"
 #include "match/setup.h"
+#include "match/sound_effects.h"
 #include "match/state.h"
-#include "match/wait_tick.h"
 #include "platform/services.h"
 
 namespace {

@@ -6,6 +6,3 @@ void play_match();
 
 // One pass of the frame loop; sets match_next when the frame ends the loop.
 void match_frame();
-
-void show_clock();    // prints the clock as a stencil and copies it shaded into the display strip
-void update_clock();  // advances the match clock from the wall clock

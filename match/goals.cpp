@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "frontend/sound_effects.h"
 #include "match/ball.h"
 #include "match/pitch.h"
+#include "match/sound_effects.h"
 #include "match/state.h"
 
 namespace {
@@ -28,6 +28,19 @@ void restart() {
 }
 
 }  // namespace
+
+// A side with no free direction concedes. Side 0 (after a goal in the top
+// goal) plays in side 1's colour with side 1's keys, so it concedes as side 1
+// does rather than freezing the match.
+void check_stuck() {
+  if (!std::ranges::all_of(near_probes(), is_blocked)) return;
+  play_sound_effect(3);
+  stuck_goal = 1;
+  if (side_to_move == 2)
+    goal_for_side1();
+  else
+    goal_for_side2();
+}
 
 // The mouths (ball_dy = -80 and 80) are not goals; only the back lines are.
 void goal_tests() {

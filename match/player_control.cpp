@@ -13,21 +13,17 @@ struct DirectionKey {
   float direction;
 };
 
-KeyText scan_code_key(char code) { return {'\0', code}; }
-
 // In the order they are tested.
 const std::array<DirectionKey, 8> direction_keys = {{
-    {scan_code_key(75), 1},  // Left
-    {scan_code_key(72), 2},  // Up
-    {scan_code_key(77), 3},  // Right
-    {scan_code_key(80), 4},  // Down
-    {scan_code_key(71), 5},  // Home: up-left
-    {scan_code_key(73), 6},  // PgUp: up-right
-    {scan_code_key(81), 7},  // PgDn: down-right
-    {scan_code_key(79), 8},  // End: down-left
+    {left_key, 1},
+    {up_key, 2},
+    {right_key, 3},
+    {down_key, 4},
+    {home_key, 5},       // up-left
+    {page_up_key, 6},    // up-right
+    {page_down_key, 7},  // down-right
+    {end_key, 8},        // down-left
 }};
-
-const KeyText esc_key(1, '\x1b');
 
 }  // namespace
 

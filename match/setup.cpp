@@ -2,7 +2,7 @@
 // pitch as it stands (after a goal the lines stay).
 #include "match/setup.h"
 
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "match/pitch.h"
 #include "match/state.h"
 #include "platform/services.h"

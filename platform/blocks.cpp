@@ -50,12 +50,12 @@ void put_block(Whole x, Whole y, ConstBlockArray source) {
     platform::stop("Illegal function call");
   const std::size_t width = word_at(bytes, 0) / 8, height = word_at(bytes, 2);
   // The image must lie wholly on the screen and wholly inside the array.
-  if (x.value() + width > screen_width || y.value() + height > screen_height ||
+  if (x.value() + width > platform::screen_width || y.value() + height > platform::screen_height ||
       bytes.size() < header_bytes + width * height)
     platform::stop("Illegal function call");
   auto in = bytes.begin() + header_bytes;
   for (std::size_t row = 0; row < height; ++row, in += static_cast<std::ptrdiff_t>(width))
     std::transform(in, in + static_cast<std::ptrdiff_t>(width), &platform::pixel_at(x.value(), y.value() + static_cast<int>(row)),
                    [](std::byte colour) { return std::to_integer<std::uint8_t>(colour); });
-  ++screen.changes;
+  ++platform::screen.changes;
 }

@@ -40,7 +40,7 @@ void draw_ellipse(int cx, int cy, float radius, std::uint8_t colour, std::int64_
     }
     ++x;
   }
-  ++screen.changes;
+  ++platform::screen.changes;
 }
 
 }  // namespace

@@ -15,13 +15,12 @@ std::int64_t hundredths_at(std::int64_t tick) {
   return tick * platform::counts_per_tick * 100 / platform::timer_hz;
 }
 
+// The tick that tick_seconds found last; an unchanged one is an idle read.
+std::int64_t last_tick_read = -1;
+
 }  // namespace
 
-namespace platform {
-std::int64_t last_tick_read = -1;
-}
-
-using platform::last_tick_read;
+void platform::reset_tick_clock() { last_tick_read = -1; }
 
 float tick_seconds() {
   std::int64_t tick = current_tick();

@@ -46,7 +46,7 @@ class RunFill {
   Span run_through(int x, int y) const {
     int left = x, right = x;
     while (left > 0 && !is_border(left - 1, y)) --left;
-    while (right < screen_width - 1 && !is_border(right + 1, y)) ++right;
+    while (right < platform::screen_width - 1 && !is_border(right + 1, y)) ++right;
     return {left, right};
   }
 
@@ -67,7 +67,7 @@ class RunFill {
   // follows the area round corners.
   void examine(const PendingRun& run) {
     const int y = run.y + run.direction;
-    if (y < 0 || y >= screen_height) return;
+    if (y < 0 || y >= platform::screen_height) return;
     const int from = run.left, to = run.left + run.length - 1;
     for (int x = from; x <= to; ++x) {
       if (is_border(x, y)) continue;
@@ -93,7 +93,7 @@ void fill_area(Whole x, Whole y, std::uint8_t fill, std::uint8_t border) {
   } catch (const std::bad_alloc&) {
     platform::stop("Out of memory");
   }
-  ++screen.changes;
+  ++platform::screen.changes;
 }
 
 }  // namespace

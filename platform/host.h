@@ -1,26 +1,16 @@
 // The backend under the services: where time, key presses and the picture
-// come from and go to. Two backends implement it: the window (platform/sdl),
-// on the host's clock, and the headless runner (platform/headless), on a
-// virtual clock. The services above are the same for both.
-//
-// Time is counted in ticks of the 1,193,182 Hz timer ("timer counts"): a clock
-// tick is 65536 of them and a sound player tick 2048, so both are exact.
+// come from and go to. Each backend implements it: the window (platform/sdl)
+// on the host's clock, the headless runner (platform/headless) on a virtual
+// clock. The services above are the same for all of them.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/frame_buffer.h"
+#include "platform/timer.h"
 
 namespace platform {
-
-using TimerCount = std::int64_t;
-
-constexpr TimerCount timer_hz = 1'193'182;
-constexpr TimerCount counts_per_tick = 65'536;
-constexpr TimerCount counts_per_player_tick = 2'048;
-constexpr TimerCount counts_per_day = 86'400 * timer_hz;
 
 class Host {
  public:

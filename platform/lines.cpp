@@ -35,7 +35,7 @@ bool cut_to_screen(int& x1, int& y1, int& x2, int& y2) {
   Fraction enter{0, 1}, leave{1, 1};
   // Each edge as p * t <= q.
   const std::int64_t edges[4][2] = {
-      {-dx, x1}, {dx, screen_width - 1 - x1}, {-dy, y1}, {dy, screen_height - 1 - y1}};
+      {-dx, x1}, {dx, platform::screen_width - 1 - x1}, {-dy, y1}, {dy, platform::screen_height - 1 - y1}};
   for (const auto& [p, q] : edges) {
     if (p == 0) {
       if (q < 0) return false;
@@ -104,7 +104,7 @@ void draw_segment(int x1, int y1, int x2, int y2, std::uint8_t colour) {
 void draw_line(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
   platform::count_call();
   draw_segment(x1.value(), y1.value(), x2.value(), y2.value(), platform::colour_index(colour));
-  ++screen.changes;
+  ++platform::screen.changes;
 }
 
 void draw_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
@@ -115,7 +115,7 @@ void draw_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
   draw_segment(left, top, right, top, c);
   draw_segment(right, top, right, bottom, c);
   draw_segment(left, top, left, bottom, c);
-  ++screen.changes;
+  ++platform::screen.changes;
 }
 
 void fill_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
@@ -123,12 +123,12 @@ void fill_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
   const std::uint8_t c = platform::colour_index(colour);
   int left = std::min(x1.value(), x2.value()), right = std::max(x1.value(), x2.value());
   int top = std::min(y1.value(), y2.value()), bottom = std::max(y1.value(), y2.value());
-  if (right < 0 || left >= screen_width || bottom < 0 || top >= screen_height) return;
+  if (right < 0 || left >= platform::screen_width || bottom < 0 || top >= platform::screen_height) return;
   left = std::max(left, 0);
-  right = std::min(right, screen_width - 1);
+  right = std::min(right, platform::screen_width - 1);
   top = std::max(top, 0);
-  bottom = std::min(bottom, screen_height - 1);
+  bottom = std::min(bottom, platform::screen_height - 1);
   for (int y = top; y <= bottom; ++y)
     std::fill(&platform::pixel_at(left, y), &platform::pixel_at(right, y) + 1, c);
-  ++screen.changes;
+  ++platform::screen.changes;
 }

@@ -3,11 +3,8 @@
 namespace platform {
 
 std::uint64_t service_calls = 0;
-extern std::int64_t last_tick_read;
 
 namespace {
-
-Host* installed_host = nullptr;
 
 // Idle reads of one kind in a row, with no other service call between them.
 struct IdleStreak {
@@ -21,21 +18,15 @@ std::uint64_t changes_shown = ~std::uint64_t{0};
 
 }  // namespace
 
-void install_host(Host* host) {
-  installed_host = host;
+void reset_pacing() {
   idle_streak = {};
-  last_tick_read = -1;
   changes_shown = ~std::uint64_t{0};
 }
 
-Host& host() { return *installed_host; }
-
-[[noreturn]] void stop(const char* message) { throw ProgramEnd{1, message}; }
-
 void present_if_changed() {
-  if (screen.changes == changes_shown) return;
-  changes_shown = screen.changes;
-  host().present(screen);
+  if (platform::screen.changes == changes_shown) return;
+  changes_shown = platform::screen.changes;
+  host().present(platform::screen);
 }
 
 void wait_until(TimerCount deadline, bool wake_on_key) {
@@ -57,11 +48,6 @@ void idle_read(IdleRead kind) {
 
 TimerCount time_of_day() { return (host().start_time_of_day() + host().now()) % counts_per_day; }
 
-TimerCount next_tick_time() {
-  const TimerCount tod = time_of_day();
-  TimerCount next = (tod / counts_per_tick + 1) * counts_per_tick;
-  if (next > counts_per_day) next = counts_per_day;
-  return host().now() + (next - tod);
-}
+TimerCount next_tick_time() { return next_tick_after(host().start_time_of_day(), host().now()); }
 
 }  // namespace platform

@@ -38,4 +38,10 @@ TimerCount time_of_day();
 // now() of the next tick of the clock (a tick also falls at midnight).
 TimerCount next_tick_time();
 
+// Forgets the streak and what was shown: for a newly installed host.
+void reset_pacing();
+
+// Forgets the tick the clock read last: for a newly installed host.
+void reset_tick_clock();
+
 }  // namespace platform

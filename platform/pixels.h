@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 
 namespace platform {

@@ -5,13 +5,15 @@
 #include "platform/pixels.h"
 #include "platform/screen.h"
 
+namespace platform {
 Screen screen;
+}
 
 namespace {
 
-Palette build_default_palette() {
-  Palette palette{};
-  constexpr Rgb6 standard[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+platform::Palette build_default_palette() {
+  platform::Palette palette{};
+  constexpr platform::Rgb6 standard[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
                                  {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                  {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   for (int i = 0; i < 16; ++i) palette[i] = standard[i];
@@ -39,8 +41,8 @@ Palette build_default_palette() {
 
 }  // namespace
 
-const Palette& default_palette() {
-  static const Palette palette = build_default_palette();
+const platform::Palette& platform::default_palette() {
+  static const platform::Palette palette = build_default_palette();
   return palette;
 }
 
@@ -55,11 +57,11 @@ std::uint8_t colour_index(Whole colour) {
 
 void set_screen_mode() {
   platform::count_call();
-  screen.pixels.fill(0);
-  screen.palette = default_palette();
-  screen.cursor = {};
-  screen.text_colour = 15;
-  ++screen.changes;
+  platform::screen.pixels.fill(0);
+  platform::screen.palette = platform::default_palette();
+  platform::screen.cursor = {};
+  platform::screen.text_colour = 15;
+  ++platform::screen.changes;
 }
 
 void set_palette_entry(Whole index, double packed_value) {
@@ -70,16 +72,16 @@ void set_palette_entry(Whole index, double packed_value) {
   if (packed < 0 || packed > 0xFFFFFF) platform::stop("Illegal function call");
   const auto red = packed & 0xFF, green = (packed >> 8) & 0xFF, blue = packed >> 16;
   if (red > 63 || green > 63 || blue > 63) platform::stop("Illegal function call");
-  screen.palette[entry] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+  platform::screen.palette[entry] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                            static_cast<std::uint8_t>(blue)};
-  ++screen.changes;
+  ++platform::screen.changes;
 }
 
 void clear_screen() {
   platform::count_call();
-  screen.pixels.fill(0);
-  screen.cursor = {};
-  ++screen.changes;
+  platform::screen.pixels.fill(0);
+  platform::screen.cursor = {};
+  ++platform::screen.changes;
 }
 
 void set_pixel(Whole x, Whole y, Whole colour) {
@@ -87,7 +89,7 @@ void set_pixel(Whole x, Whole y, Whole colour) {
   const std::uint8_t index = platform::colour_index(colour);
   if (!platform::on_screen(x.value(), y.value())) return;
   platform::pixel_at(x.value(), y.value()) = index;
-  ++screen.changes;
+  ++platform::screen.changes;
 }
 
 int read_pixel(Whole x, Whole y) {

@@ -6,7 +6,6 @@
 // Reals handed to a service where a whole number is meant go through to_int.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,36 +26,6 @@ class Whole {
  private:
   int value_;
 };
-
-struct Rgb6 {
-  std::uint8_t red = 0, green = 0, blue = 0;  // 0..63 each
-  friend bool operator==(const Rgb6&, const Rgb6&) = default;
-};
-using Palette = std::array<Rgb6, 256>;
-
-struct TextCursor {
-  int row = 1;     // 1..25
-  int column = 1;  // 1..40, or 41 right after a character in column 40
-};
-
-constexpr int screen_width = 320;
-constexpr int screen_height = 200;
-
-struct Screen {
-  std::array<std::uint8_t, screen_width * screen_height> pixels{};  // (x, y) at y * 320 + x
-  Palette palette{};
-  TextCursor cursor;
-  int text_colour = 15;
-  // Counts every change of pixels or palette; the window shows a new picture
-  // only when it has moved.
-  std::uint64_t changes = 0;
-};
-
-// The one screen of the program run.
-extern Screen screen;
-
-// The palette that set_screen_mode loads.
-const Palette& default_palette();
 
 // A block image lives in a caller-owned array of 4-byte elements, starting at
 // the element the caller names: the span runs from there to the array's end.

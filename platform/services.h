@@ -27,6 +27,18 @@ float whole_part(float value);
 using KeyText = Text;
 KeyText poll_key();
 
+// The keys the game reads, as poll_key gives them.
+inline const KeyText enter_key = "\r";
+inline const KeyText esc_key = "\x1b";
+inline const KeyText home_key = {'\0', 71};
+inline const KeyText up_key = {'\0', 72};
+inline const KeyText page_up_key = {'\0', 73};
+inline const KeyText left_key = {'\0', 75};
+inline const KeyText right_key = {'\0', 77};
+inline const KeyText end_key = {'\0', 79};
+inline const KeyText down_key = {'\0', 80};
+inline const KeyText page_down_key = {'\0', 81};
+
 // Clocks: the tick clock of 65536 / 1,193,182 s and the time of day read from it.
 float tick_seconds();
 Text time_of_day_text();

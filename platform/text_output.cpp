@@ -17,15 +17,15 @@ constexpr int text_rows = 25, text_columns = 40, cell_size = 8;
 // The game never gets here (it ends no line below row 23): like a text
 // screen, the rows move up one and the bottom row comes up blank.
 void scroll_up() {
-  constexpr std::size_t row_bytes = screen_width * cell_size;
-  std::memmove(screen.pixels.data(), screen.pixels.data() + row_bytes, screen.pixels.size() - row_bytes);
-  std::fill(screen.pixels.end() - row_bytes, screen.pixels.end(), 0);
+  constexpr std::size_t row_bytes = platform::screen_width * cell_size;
+  std::memmove(platform::screen.pixels.data(), platform::screen.pixels.data() + row_bytes, platform::screen.pixels.size() - row_bytes);
+  std::fill(platform::screen.pixels.end() - row_bytes, platform::screen.pixels.end(), 0);
 }
 
 void line_end() {
-  screen.cursor.column = 1;
-  if (screen.cursor.row < text_rows)
-    ++screen.cursor.row;
+  platform::screen.cursor.column = 1;
+  if (platform::screen.cursor.row < text_rows)
+    ++platform::screen.cursor.row;
   else
     scroll_up();
 }
@@ -33,8 +33,8 @@ void line_end() {
 // The whole cell is written: glyph pixels in the text colour, the rest 0.
 void draw_character(unsigned char code) {
   const Glyph& glyph = font_cp437[code];
-  const int left = (screen.cursor.column - 1) * cell_size, top = (screen.cursor.row - 1) * cell_size;
-  const auto colour = static_cast<std::uint8_t>(screen.text_colour);
+  const int left = (platform::screen.cursor.column - 1) * cell_size, top = (platform::screen.cursor.row - 1) * cell_size;
+  const auto colour = static_cast<std::uint8_t>(platform::screen.text_colour);
   for (int row = 0; row < cell_size; ++row)
     for (int column = 0; column < cell_size; ++column)
       platform::pixel_at(left + column, top + row) = (glyph[row] & (0x80 >> column)) ? colour : 0;
@@ -43,15 +43,15 @@ void draw_character(unsigned char code) {
 void write_text(const std::string& text, bool with_line_end) {
   // A text that would run past column 40 starts on a fresh row, unless it
   // already starts at the left edge.
-  const auto last_column = screen.cursor.column + static_cast<long long>(text.size()) - 1;
-  if (last_column > text_columns && screen.cursor.column != 1) line_end();
+  const auto last_column = platform::screen.cursor.column + static_cast<long long>(text.size()) - 1;
+  if (last_column > text_columns && platform::screen.cursor.column != 1) line_end();
   for (const char character : text) {
-    if (screen.cursor.column > text_columns) line_end();
+    if (platform::screen.cursor.column > text_columns) line_end();
     draw_character(static_cast<unsigned char>(character));
-    ++screen.cursor.column;
+    ++platform::screen.cursor.column;
   }
   if (with_line_end) line_end();
-  ++screen.changes;
+  ++platform::screen.changes;
 }
 
 }  // namespace
@@ -60,12 +60,12 @@ void locate_cursor(Whole row, Whole column) {
   platform::count_call();
   if (row.value() < 1 || row.value() > text_rows || column.value() < 1 || column.value() > text_columns)
     platform::stop("Illegal function call");
-  screen.cursor = {row.value(), column.value()};
+  platform::screen.cursor = {row.value(), column.value()};
 }
 
 void set_text_colour(Whole colour) {
   platform::count_call();
-  screen.text_colour = platform::colour_index(colour);
+  platform::screen.text_colour = platform::colour_index(colour);
 }
 
 void print_text(const std::string& text, bool line_end) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "frontend/menu_state.h"
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "match/state.h"
 #include "platform/random_state.h"
 

@@ -1,5 +1,5 @@
 // turfwick: the game in a window (see platform/sdl/window_runner.h).
-#include "frontend/main_program.h"
 #include "platform/sdl/window_runner.h"
+#include "programs/turfwick_game.h"
 
-int main(int argc, char** argv) { return platform::sdl::window_main(argc, argv, main_program, TURFWICK_VERSION); }
+int main(int argc, char** argv) { return platform::sdl::run_window(argc, argv, turfwick_game); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/drawing_support.h"
 #include "tests/support.h"
@@ -46,9 +47,9 @@ TEST(Blocks, PutBackWhereItCameFromLeavesTheScreenUnchanged) {
   draw_pattern();
   std::array<std::int32_t, 44> image{};
   grab_block(2, 37, 14, 49, image);
-  const auto before = screen.pixels;
+  const auto before = platform::screen.pixels;
   put_block(2, 37, image);
-  EXPECT_EQ(screen.pixels, before);
+  EXPECT_EQ(platform::screen.pixels, before);
 }
 
 TEST(Blocks, PutReplacesEveryPixelIncludingColour0) {
@@ -75,12 +76,12 @@ TEST(Blocks, MisusesStop) {
   EXPECT_EQ(stop_message([&] { grab_block(-1, 37, 14, 49, image); }), "Illegal function call");
   EXPECT_EQ(stop_message([&] { grab_block(2, 37, 14, 200, image); }), "Illegal function call");
   grab_block(2, 37, 14, 49, image);
-  const auto before = screen.pixels;
+  const auto before = platform::screen.pixels;
   EXPECT_EQ(stop_message([&] { put_block(308, 10, image); }), "Illegal function call");
   EXPECT_EQ(stop_message([&] { put_block(10, 188, image); }), "Illegal function call");
   EXPECT_EQ(stop_message([&] { put_block(-1, 10, image); }), "Illegal function call");
   EXPECT_EQ(stop_message([&] { put_block(10, 10, std::span(image).first(40)); }), "Illegal function call");
   EXPECT_EQ(stop_message([&] { put_block(10, 10, std::span(image).first(0)); }), "Illegal function call");
-  EXPECT_EQ(screen.pixels, before);
+  EXPECT_EQ(platform::screen.pixels, before);
   EXPECT_EQ(stop_message([&] { put_block(307, 187, image); }), "");
 }

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/host.h"
-#include "platform/screen.h"
+#include "platform/frame_buffer.h"
 
 namespace testing_support {
 
@@ -19,15 +19,15 @@ using Points = std::set<Point>;
 // Every pixel that is not colour 0.
 inline Points lit_pixels() {
   Points points;
-  for (int y = 0; y < screen_height; ++y)
-    for (int x = 0; x < screen_width; ++x)
-      if (screen.pixels[static_cast<std::size_t>(y * screen_width + x)] != 0) points.insert({x, y});
+  for (int y = 0; y < platform::screen_height; ++y)
+    for (int x = 0; x < platform::screen_width; ++x)
+      if (platform::screen.pixels[static_cast<std::size_t>(y * platform::screen_width + x)] != 0) points.insert({x, y});
   return points;
 }
 
 // The pixels one drawing sets on a cleared screen.
 inline Points pixels_drawn_by(const std::function<void()>& draw) {
-  screen.pixels.fill(0);
+  platform::screen.pixels.fill(0);
   draw();
   return lit_pixels();
 }

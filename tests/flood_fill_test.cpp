@@ -4,6 +4,7 @@
 #include <queue>
 #include <random>
 
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/drawing_support.h"
 #include "tests/support.h"
@@ -25,8 +26,8 @@ Points rectangle(int left, int top, int right, int bottom) {
 
 Points pixels_of(int colour) {
   Points points;
-  for (int y = 0; y < screen_height; ++y)
-    for (int x = 0; x < screen_width; ++x)
+  for (int y = 0; y < platform::screen_height; ++y)
+    for (int x = 0; x < platform::screen_width; ++x)
       if (read_pixel(x, y) == colour) points.insert({x, y});
   return points;
 }
@@ -52,8 +53,8 @@ Points reachable(Point start, int border) {
 void scatter(unsigned seed, int colour, double density) {
   std::mt19937 random(seed);
   std::bernoulli_distribution place(density);
-  for (int y = 0; y < screen_height; ++y)
-    for (int x = 0; x < screen_width; ++x) screen.pixels[static_cast<std::size_t>(y * screen_width + x)] = place(random) ? colour : 0;
+  for (int y = 0; y < platform::screen_height; ++y)
+    for (int x = 0; x < platform::screen_width; ++x) platform::screen.pixels[static_cast<std::size_t>(y * platform::screen_width + x)] = place(random) ? colour : 0;
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ TEST(FloodFill, StopsAtADistinctBorderColourAndOverwritesOtherColours) {
 TEST(FloodFill, ABlankScreenFillsToItsEdges) {
   VirtualRun run;
   flood_fill(160, 100, 4);
-  EXPECT_EQ(pixels_of(4).size(), static_cast<std::size_t>(screen_width * screen_height));
+  EXPECT_EQ(pixels_of(4).size(), static_cast<std::size_t>(platform::screen_width * platform::screen_height));
 }
 
 // Scattered border pixels make areas with every kind of corner and overhang.

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "frontend/full_time.h"
+#include "match/full_time.h"
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "tests/match_support.h"
@@ -18,7 +19,7 @@ class FullTime : public testing::Test {
  protected:
   void SetUp() override {
     match_support::kicked_off_match();
-    palette_before = screen.palette;
+    palette_before = platform::screen.palette;
     show_full_time();
   }
 
@@ -28,7 +29,7 @@ class FullTime : public testing::Test {
   }
 
   VirtualRun run;
-  Palette palette_before;
+  platform::Palette palette_before;
 };
 
 TEST_F(FullTime, FiveNestedRingsAroundABlackInterior) {
@@ -83,16 +84,16 @@ TEST_F(FullTime, TheStencilIsFullTimeInTheInvisibleColour) {
 
 TEST_F(FullTime, ProgramsEntries81To87AsRedLevels) {
   for (int row = 0; row <= 6; ++row)
-    EXPECT_EQ(screen.palette[81 + row], (Rgb6{static_cast<std::uint8_t>(27 + 6 * row), 0, 0})) << row;
-  for (int index : {80, 88, 201, 202, 208, 209}) EXPECT_EQ(screen.palette[index], palette_before[index]) << index;
+    EXPECT_EQ(platform::screen.palette[81 + row], (platform::Rgb6{static_cast<std::uint8_t>(27 + 6 * row), 0, 0})) << row;
+  for (int index : {80, 88, 201, 202, 208, 209}) EXPECT_EQ(platform::screen.palette[index], palette_before[index]) << index;
 }
 
 TEST_F(FullTime, ASecondFullTimeDrawsTheSamePicture) {
   const auto first = area(0, 0, 319, 199);
-  const auto palette = screen.palette;
+  const auto palette = platform::screen.palette;
   show_full_time();
   EXPECT_EQ(area(0, 0, 319, 199), first);
-  EXPECT_EQ(screen.palette, palette);
+  EXPECT_EQ(platform::screen.palette, palette);
 }
 
 }  // namespace

@@ -72,11 +72,21 @@ void watch(platform::sdl::RealHost& host, const std::vector<Step>& steps) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   alarm(30);
-  std::exit(platform::sdl::run_window([&] {
-    auto& host = dynamic_cast<platform::sdl::RealHost&>(platform::host());
-    std::thread(watch, std::ref(host), std::cref(steps)).detach();
-    game();
-  }));
+  // The child runs one case: the game and its steps as the window's game.
+  static const std::function<void()>* case_game;
+  static const std::vector<Step>* case_steps;
+  case_game = &game;
+  case_steps = &steps;
+  const platform::Game watched = {"test", "0",
+                                  [] {
+                                    auto& host = dynamic_cast<platform::sdl::RealHost&>(platform::host());
+                                    std::thread(watch, std::ref(host), std::cref(*case_steps)).detach();
+                                    (*case_game)();
+                                  },
+                                  nullptr};
+  char name[] = "turfwick";
+  char* argv[] = {name, nullptr};
+  std::exit(platform::sdl::run_window(1, argv, watched));
 }
 
 // The match clock at 90:00, so that full time comes within two seconds.

@@ -8,6 +8,7 @@
 #include "frontend/intro.h"
 #include "frontend/palette_setup.h"
 #include "platform/host.h"
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 
@@ -28,19 +29,19 @@ using TextLine = std::array<std::uint8_t, text_cells * 8 * 8>;
 TextLine text_line() {
   TextLine line{};
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < text_cells * 8; ++x) line[y * text_cells * 8 + x] = screen.pixels[(text_top + y) * 320 + text_left + x];
+    for (int x = 0; x < text_cells * 8; ++x) line[y * text_cells * 8 + x] = platform::screen.pixels[(text_top + y) * 320 + text_left + x];
   return line;
 }
 
 // The text line with its first `typed` characters printed in colour 40.
 TextLine expected_text_line(int typed) {
-  const Screen saved = screen;
+  const platform::Screen saved = platform::screen;
   clear_screen();
   set_text_colour(40);
   locate_cursor(22, 12);
   print_text(std::string(typed_text).substr(0, typed), false);
   const TextLine line = text_line();
-  screen = saved;
+  platform::screen = saved;
   return line;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/drawing_support.h"
 #include "tests/support.h"
@@ -112,10 +113,10 @@ TEST(Box, OutlineIsCutToTheScreen) {
 TEST(FilledBox, IsClampedToTheScreen) {
   VirtualRun run;
   fill_box(0, 35, 320, 200, 7);
-  for (int y = 0; y < screen_height; ++y) {
+  for (int y = 0; y < platform::screen_height; ++y) {
     int lit = 0;
-    for (int x = 0; x < screen_width; ++x) lit += read_pixel(x, y) == 7;
-    ASSERT_EQ(lit, y >= 35 ? screen_width : 0) << "row " << y;
+    for (int x = 0; x < platform::screen_width; ++x) lit += read_pixel(x, y) == 7;
+    ASSERT_EQ(lit, y >= 35 ? platform::screen_width : 0) << "row " << y;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frontend/main_program.h"
-#include "match/wait_tick.h"
+#include "game/wait_tick.h"
 #include "platform/host.h"
 #include "platform/random_state.h"
 #include "platform/services.h"

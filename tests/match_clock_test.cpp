@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "game/wait_tick.h"
+#include "match/clock.h"
 #include "match/frame.h"
 #include "match/pitch.h"
 #include "match/state.h"
-#include "match/wait_tick.h"
 #include "platform/services.h"
 #include "tests/match_support.h"
 #include "tests/support.h"

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
+#include "match/clock.h"
 #include "match/frame.h"
 #include "match/state.h"
 #include "platform/random_state.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "match/setup.h"
 #include "match/state.h"
 #include "platform/random_state.h"

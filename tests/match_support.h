@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "match/setup.h"
 #include "match/state.h"
 #include "platform/services.h"

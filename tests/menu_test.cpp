@@ -12,12 +12,13 @@
 #include "frontend/palette_setup.h"
 #include "match/state.h"
 #include "platform/host.h"
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 
 namespace {
 
-using Pixels = decltype(Screen::pixels);
+using Pixels = decltype(platform::Screen::pixels);
 
 const std::string up{'\0', 72};
 const std::string down{'\0', 80};
@@ -142,7 +143,7 @@ TEST(Menu, BallsBounceInsideTheFreeSpaceAndLeaveTheRestAsDrawn) {
   float shown_dx = 0, shown_dy = 0;  // where the last frame put the first ball
   bool reached[4] = {};              // the left, right, top and bottom of the free space
   run_menu_with(run, [&](std::int64_t tick) {
-    if (tick == 1) entry = screen.pixels;
+    if (tick == 1) entry = platform::screen.pixels;
     if (tick >= 2) {
       const int x = 153 + static_cast<int>(shown_dx), y = 37 + static_cast<int>(shown_dy);
       const auto frame = frame_as_expected(entry, x, y);
@@ -163,7 +164,7 @@ TEST(Menu, UpAndDownMoveTheCursorOneKeyPerFrameAndStopAtTheEnds) {
   const float expected_item[] = {1, 2, 3, 3, 2};
   run_menu_with(run, [&](std::int64_t tick) {
     if (tick == 1) {
-      entry = screen.pixels;
+      entry = platform::screen.pixels;
       for (const std::string& key : {up, down, down, down, up}) run.host.press(key);
     }
     if (tick >= 2 && tick <= 6) {
@@ -173,7 +174,7 @@ TEST(Menu, UpAndDownMoveTheCursorOneKeyPerFrameAndStopAtTheEnds) {
         for (int dy = -3; dy <= 3; ++dy)
           for (int dx = -4; dx <= 4; ++dx) {
             const int expected = place == item ? cursor_area(entry, 1, dx, dy) : 0;
-            EXPECT_EQ(cursor_area(screen.pixels, place, dx, dy), expected)
+            EXPECT_EQ(cursor_area(platform::screen.pixels, place, dx, dy), expected)
                 << "after frame " << tick - 1 << ", item " << place << " at (" << dx << "," << dy << ")";
           }
     }
@@ -227,7 +228,7 @@ TEST(Menu, PictureAsDrawnAtEntry) {
     locate_cursor(t.row, t.column);
     print_text(t.text, true);
   }
-  const Pixels stencil = screen.pixels;
+  const Pixels stencil = platform::screen.pixels;
 
   run_menu_with(run, [&](std::int64_t tick) {
     if (tick == 1) run.host.press("\r");

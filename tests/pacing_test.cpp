@@ -1,7 +1,7 @@
 // The clock, the idle detection that keeps busy loops free, keys and random numbers.
 #include <gtest/gtest.h>
 
-#include "match/wait_tick.h"
+#include "game/wait_tick.h"
 #include "platform/pacing.h"
 #include "platform/random_state.h"
 #include "platform/services.h"

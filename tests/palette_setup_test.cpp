@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/palette_setup.h"
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 
@@ -11,7 +12,7 @@ TEST(PaletteSetup, SetsTheSixteenEntriesAndKeepsEveryOtherDefault) {
 
   struct Entry {
     int index;
-    Rgb6 colour;
+    platform::Rgb6 colour;
   };
   const Entry game_entries[] = {
       {201, {0, 20, 0}}, {202, {0, 25, 0}},  {203, {0, 30, 0}},  {204, {0, 35, 0}}, {205, {0, 40, 0}},
@@ -19,7 +20,7 @@ TEST(PaletteSetup, SetsTheSixteenEntriesAndKeepsEveryOtherDefault) {
       {101, {40, 40, 0}}, {102, {20, 20, 0}}, {103, {35, 0, 0}}, {104, {25, 0, 0}}, {105, {15, 0, 0}},
       {16, {0, 0, 0}},
   };
-  Palette expected = default_palette();
+  platform::Palette expected = platform::default_palette();
   for (const Entry& entry : game_entries) expected[entry.index] = entry.colour;
-  for (int index = 0; index < 256; ++index) EXPECT_EQ(screen.palette[index], expected[index]) << "entry " << index;
+  for (int index = 0; index < 256; ++index) EXPECT_EQ(platform::screen.palette[index], expected[index]) << "entry " << index;
 }

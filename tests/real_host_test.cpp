@@ -86,14 +86,14 @@ TEST(RealHost, APresentedFrameIsTakenOnceWithItsPalette) {
   std::uint64_t serial = 0;
   EXPECT_FALSE(host.take_frame(frame, serial));
 
-  Screen screen;
-  screen.pixels[1234] = 44;
-  screen.palette[44] = {63, 63, 0};
-  host.present(screen);
+  platform::Screen screen;
+  platform::screen.pixels[1234] = 44;
+  platform::screen.palette[44] = {63, 63, 0};
+  host.present(platform::screen);
   EXPECT_EQ(wakes, 1);
   ASSERT_TRUE(host.take_frame(frame, serial));
   EXPECT_EQ(frame.pixels[1234], 44);
-  EXPECT_EQ(frame.palette[44], (Rgb6{63, 63, 0}));
+  EXPECT_EQ(frame.palette[44], (platform::Rgb6{63, 63, 0}));
   EXPECT_FALSE(host.take_frame(frame, serial));
 }
 

@@ -1,6 +1,7 @@
 // The screen mode, the default palette, palette entries and single pixels.
 #include <gtest/gtest.h>
 
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/drawing_support.h"
 #include "tests/support.h"
@@ -12,12 +13,12 @@ using testing_support::VirtualRun;
 TEST(DefaultPalette, EntriesFollowTheirRule) {
   const struct {
     int index;
-    Rgb6 colour;
+    platform::Rgb6 colour;
   } cases[] = {{0, {0, 0, 0}},     {6, {42, 21, 0}},   {9, {21, 21, 63}},  {15, {63, 63, 63}}, {16, {0, 0, 0}},
                {23, {24, 24, 24}}, {31, {63, 63, 63}}, {32, {0, 0, 63}},   {40, {63, 0, 0}},   {44, {63, 63, 0}},
                {53, {0, 47, 63}},  {55, {0, 16, 63}},  {56, {31, 31, 63}}, {120, {0, 28, 0}},  {191, {4, 16, 0}},
                {247, {11, 12, 16}}, {248, {0, 0, 0}},  {255, {0, 0, 0}}};
-  for (const auto& c : cases) EXPECT_EQ(default_palette()[c.index], c.colour) << "entry " << c.index;
+  for (const auto& c : cases) EXPECT_EQ(platform::default_palette()[c.index], c.colour) << "entry " << c.index;
 }
 
 TEST(ScreenMode, StartsBlackWithTheDefaultPaletteAndTheCursorHome) {
@@ -28,25 +29,25 @@ TEST(ScreenMode, StartsBlackWithTheDefaultPaletteAndTheCursorHome) {
   set_text_colour(3);
   set_screen_mode();
   EXPECT_TRUE(lit_pixels().empty());
-  EXPECT_EQ(screen.palette, default_palette());
-  EXPECT_EQ(screen.cursor.row, 1);
-  EXPECT_EQ(screen.cursor.column, 1);
-  EXPECT_EQ(screen.text_colour, 15);
+  EXPECT_EQ(platform::screen.palette, platform::default_palette());
+  EXPECT_EQ(platform::screen.cursor.row, 1);
+  EXPECT_EQ(platform::screen.cursor.column, 1);
+  EXPECT_EQ(platform::screen.text_colour, 15);
 }
 
 TEST(Palette, PackedValuesSetAllThreeComponents) {
   VirtualRun run;
   const struct {
     double packed;
-    Rgb6 colour;
+    platform::Rgb6 colour;
   } cases[] = {{5120, {0, 20, 0}}, {11550, {30, 45, 0}}, {35, {35, 0, 0}}, {0, {0, 0, 0}},
                {63 * 65536 + 62 * 256 + 61, {61, 62, 63}}, {34.6, {35, 0, 0}}};
   for (const auto& c : cases) {
     set_palette_entry(100, c.packed);
-    EXPECT_EQ(screen.palette[100], c.colour) << c.packed;
+    EXPECT_EQ(platform::screen.palette[100], c.colour) << c.packed;
   }
   set_palette_entry(100, -1);
-  EXPECT_EQ(screen.palette[100], (Rgb6{35, 0, 0}));
+  EXPECT_EQ(platform::screen.palette[100], (platform::Rgb6{35, 0, 0}));
 }
 
 TEST(Palette, ValuesThatAreNoPackedColourStop) {
@@ -55,18 +56,18 @@ TEST(Palette, ValuesThatAreNoPackedColourStop) {
     EXPECT_EQ(stop_message([&] { set_palette_entry(1, packed); }), "Illegal function call") << packed;
   EXPECT_EQ(stop_message([] { set_palette_entry(1, 4294967296.0); }), "Overflow");
   for (int index : {-1, 256}) EXPECT_EQ(stop_message([&] { set_palette_entry(index, 0); }), "Illegal function call");
-  EXPECT_EQ(screen.palette, default_palette());
+  EXPECT_EQ(platform::screen.palette, platform::default_palette());
 }
 
 TEST(Palette, IsAppliedWhenShownSoEarlierPixelsChangeColourToo) {
   VirtualRun run;
   set_palette_entry(16, 0);
   set_pixel(10, 10, 16);
-  const auto changes = screen.changes;
+  const auto changes = platform::screen.changes;
   set_palette_entry(16, 63);
-  EXPECT_GT(screen.changes, changes);
+  EXPECT_GT(platform::screen.changes, changes);
   EXPECT_EQ(read_pixel(10, 10), 16);
-  EXPECT_EQ(screen.palette[16], (Rgb6{63, 0, 0}));
+  EXPECT_EQ(platform::screen.palette[16], (platform::Rgb6{63, 0, 0}));
 }
 
 TEST(Pixels, ReadBackAndOffTheScreen) {
@@ -98,8 +99,8 @@ TEST(ClearScreen, BlanksPixelsAndHomesTheCursorButKeepsThePalette) {
   set_text_colour(9);
   clear_screen();
   EXPECT_TRUE(lit_pixels().empty());
-  EXPECT_EQ(screen.palette[4], (Rgb6{0, 20, 0}));
-  EXPECT_EQ(screen.cursor.row, 1);
-  EXPECT_EQ(screen.cursor.column, 1);
-  EXPECT_EQ(screen.text_colour, 9);
+  EXPECT_EQ(platform::screen.palette[4], (platform::Rgb6{0, 20, 0}));
+  EXPECT_EQ(platform::screen.cursor.row, 1);
+  EXPECT_EQ(platform::screen.cursor.column, 1);
+  EXPECT_EQ(platform::screen.text_colour, 9);
 }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "tests/match_support.h"
 #include "tests/soak/invariants.h"
 #include "tests/support.h"

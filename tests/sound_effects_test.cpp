@@ -1,7 +1,7 @@
 // The three sound effects: the tones they queue and how long they hold the caller.
 #include <gtest/gtest.h>
 
-#include "frontend/sound_effects.h"
+#include "match/sound_effects.h"
 #include "platform/music_state.h"
 #include "platform/sound_queue.h"
 #include "tests/sound_log_rows.h"

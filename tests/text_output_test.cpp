@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/font.h"
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "tests/drawing_support.h"
@@ -23,7 +24,7 @@ char cell_character(int row, int column) {
     for (int y = 0; y < 8 && same; ++y)
       for (int x = 0; x < 8 && same; ++x) {
         const bool lit = font_cp437[code][y] & (0x80 >> x);
-        same = read_pixel(8 * (column - 1) + x, 8 * (row - 1) + y) == (lit ? screen.text_colour : 0);
+        same = read_pixel(8 * (column - 1) + x, 8 * (row - 1) + y) == (lit ? platform::screen.text_colour : 0);
       }
     if (same) return static_cast<char>(code);
   }
@@ -37,8 +38,8 @@ std::string row_text(int row, int from_column, int to_column) {
 }
 
 void expect_cursor(int row, int column) {
-  EXPECT_EQ(screen.cursor.row, row);
-  EXPECT_EQ(screen.cursor.column, column);
+  EXPECT_EQ(platform::screen.cursor.row, row);
+  EXPECT_EQ(platform::screen.cursor.column, column);
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ TEST(Text, ALineEndOnTheBottomRowScrollsTheScreenUp) {
   expect_cursor(25, 1);
   EXPECT_EQ(row_text(24, 1, 2), "AB");
   EXPECT_EQ(read_pixel(0, 0), 0);  // the top row left the screen
-  for (int x = 0; x < screen_width; ++x) ASSERT_EQ(read_pixel(x, 199), 0);
+  for (int x = 0; x < platform::screen_width; ++x) ASSERT_EQ(read_pixel(x, 199), 0);
   locate_cursor(25, 40);
   print_text("CD", false);
   EXPECT_EQ(row_text(25, 1, 2), "CD");
@@ -156,5 +157,5 @@ TEST(Text, MisusesStop) {
     EXPECT_EQ(stop_message([&] { locate_cursor(p[0], p[1]); }), "Illegal function call") << p[0] << "," << p[1];
   EXPECT_EQ(stop_message([] { set_text_colour(256); }), "Illegal function call");
   expect_cursor(1, 1);
-  EXPECT_EQ(screen.text_colour, 15);
+  EXPECT_EQ(platform::screen.text_colour, 15);
 }

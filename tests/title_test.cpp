@@ -7,12 +7,13 @@
 
 #include "frontend/palette_setup.h"
 #include "frontend/title.h"
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 
 namespace {
 
-using Pixels = decltype(Screen::pixels);
+using Pixels = decltype(platform::Screen::pixels);
 
 struct TitleRun {
   Pixels picture{};
@@ -28,7 +29,7 @@ TitleRun run_title(const std::vector<std::pair<std::int64_t, std::string>>& pres
       if (at == tick) run.host.press(key);
   };
   show_title();
-  return {screen.pixels, run.host.ticks()};
+  return {platform::screen.pixels, run.host.ticks()};
 }
 
 const TitleRun& complete_title() {

@@ -19,7 +19,7 @@ struct TestFrame {
     for (auto& pixel : pixels) pixel = static_cast<std::uint8_t>(random());
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<std::uint32_t>(random()) | 0xff000000u;
   }
-  decltype(Screen::pixels) pixels{};
+  decltype(platform::Screen::pixels) pixels{};
   ColourTable colours{};
 };
 
@@ -101,7 +101,7 @@ TEST(WindowPicture, EveryScaleKeepsPixelsSharp) {
 }
 
 TEST(WindowPicture, ABlendedRowMixesItsTwoRowsChannelByChannel) {
-  decltype(Screen::pixels) pixels{};
+  decltype(platform::Screen::pixels) pixels{};
   std::fill_n(pixels.begin() + 320, 320, 1);  // row 1 in colour 1, row 0 in colour 0
   const ColourTable colours = {0x00102030u, 0x00f0e0d0u};
   RgbFrame rgb{};
@@ -116,7 +116,7 @@ TEST(WindowPicture, ABlendedRowMixesItsTwoRowsChannelByChannel) {
 }
 
 TEST(WindowPicture, ChangedPartsAreTilesJoinedWhereTheyTouch) {
-  decltype(Screen::pixels) before{}, after{};
+  decltype(platform::Screen::pixels) before{}, after{};
   EXPECT_TRUE(changed_parts(before, after).empty());
 
   after[9 * 320 + 17] = 1;
@@ -125,11 +125,11 @@ TEST(WindowPicture, ChangedPartsAreTilesJoinedWhereTheyTouch) {
   after[190 * 320 + 300] = 1;  // far away: a second part
   EXPECT_EQ(changed_parts(before, after), (std::vector<PixelRect>{{16, 8, 16, 8}, {288, 184, 16, 8}}));
 
-  decltype(Screen::pixels) column{};
+  decltype(platform::Screen::pixels) column{};
   for (int y = 20; y < 60; ++y) column[y * 320 + 40] = column[y * 320 + 50] = 3;
   EXPECT_EQ(changed_parts(before, column), (std::vector<PixelRect>{{32, 16, 32, 48}}));
 
-  decltype(Screen::pixels) all;
+  decltype(platform::Screen::pixels) all;
   all.fill(5);
   EXPECT_EQ(changed_parts(before, all), (std::vector<PixelRect>{{0, 0, 320, 200}}));
 }

@@ -15,12 +15,13 @@
 
 namespace {
 
-using Game = void (*)();
-
-[[noreturn]] void run_offscreen(Game game) {
+[[noreturn]] void run_offscreen(void (*main_program)()) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::exit(platform::sdl::run_window(game));
+  const platform::Game game = {"test", "0", main_program, nullptr};
+  char name[] = "turfwick";
+  char* argv[] = {name, nullptr};
+  std::exit(platform::sdl::run_window(1, argv, game));
 }
 
 void wait_for_keys_forever() {
@@ -64,7 +65,7 @@ TEST_F(WindowRunner, SigintEndsABusyGameWithStatus0) {
 
 TEST_F(WindowRunner, AStopPrintsItsMessageAndIsStatus1) {
   const struct {
-    Game game;
+    void (*game)();
     const char* message;
   } cases[] = {
       {[] {

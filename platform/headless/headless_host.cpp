@@ -1,20 +1,13 @@
+// The virtual clock: time moves only while the game waits, tick by tick.
 #include "platform/headless/headless_host.h"
-
 
 namespace platform {
 
 HeadlessHost::HeadlessHost(TimerCount start_time_of_day) : start_time_of_day_(start_time_of_day) {}
 
-TimerCount HeadlessHost::next_tick_after_now() const {
-  const TimerCount tod = (start_time_of_day_ + now_) % counts_per_day;
-  TimerCount next = (tod / counts_per_tick + 1) * counts_per_tick;
-  if (next > counts_per_day) next = counts_per_day;
-  return now_ + (next - tod);
-}
-
 void HeadlessHost::wait(TimerCount deadline, bool wake_on_key) {
   while (now_ < deadline) {
-    const TimerCount tick = next_tick_after_now();
+    const TimerCount tick = next_tick_after(start_time_of_day_, now_);
     if (tick > deadline) {
       now_ = deadline;
       return;

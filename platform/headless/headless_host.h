@@ -37,8 +37,6 @@ class HeadlessHost final : public Host {
   std::function<void(std::int64_t tick)> on_tick;
 
  private:
-  TimerCount next_tick_after_now() const;
-
   TimerCount start_time_of_day_;
   TimerCount now_ = 0;
   std::int64_t ticks_ = 0;

@@ -11,7 +11,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/output_files.h"
 #include "platform/headless/script.h"
-#include "platform/screen.h"
+#include "platform/frame_buffer.h"
 #include "platform/sound_recording.h"
 
 namespace platform {
@@ -128,7 +128,7 @@ std::string read_script(const std::string& path) {
 // Carries out the script's commands as virtual time reaches their ticks.
 class ScriptPlayer {
  public:
-  ScriptPlayer(const Script& script, HeadlessHost& host, const RunnerGame& game, std::int64_t max_ticks)
+  ScriptPlayer(const Script& script, HeadlessHost& host, const Game& game, std::int64_t max_ticks)
       : script_(script), host_(host), game_(game), max_ticks_(max_ticks) {}
 
   void run_tick(std::int64_t tick) {
@@ -161,12 +161,12 @@ class ScriptPlayer {
  private:
   const Script& script_;
   HeadlessHost& host_;
-  const RunnerGame& game_;
+  const Game& game_;
   std::int64_t max_ticks_;
   std::size_t next_ = 0;
 };
 
-int play(const Options& options, const Script& script, const RunnerGame& game) {
+int play(const Options& options, const Script& script, const Game& game) {
   HeadlessHost host(options.start);
   install_host(&host);
   const bool recording = !options.sound_log.empty() || !options.wav.empty();
@@ -197,7 +197,7 @@ int play(const Options& options, const Script& script, const RunnerGame& game) {
 
 }  // namespace
 
-int run_headless(int argc, char** argv, const RunnerGame& game) {
+int run_headless(int argc, char** argv, const Game& game) {
   Options options;
   Script script;
   try {

@@ -10,17 +10,10 @@
 // script (nothing is run); 3 when --max-ticks is passed.
 #pragma once
 
-#include <functional>
-#include <string>
+#include "platform/game.h"
 
 namespace platform {
 
-struct RunnerGame {
-  std::function<void()> main_program;
-  std::function<std::string()> state_json;  // the game's variables, for 'state'
-  const char* version = "";
-};
-
-int run_headless(int argc, char** argv, const RunnerGame& game);
+int run_headless(int argc, char** argv, const Game& game);
 
 }  // namespace platform

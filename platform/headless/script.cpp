@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/services.h"
+
 namespace platform {
 
 namespace {
@@ -56,10 +58,9 @@ std::optional<std::string> key_from_name(std::string_view name) {
     std::string text;
   };
   static const Named named[] = {
-      {"enter", "\r"},        {"esc", "\x1b"},        {"space", " "},
-      {"home", extended(71)}, {"up", extended(72)},   {"pgup", extended(73)},
-      {"left", extended(75)}, {"right", extended(77)}, {"end", extended(79)},
-      {"down", extended(80)}, {"pgdn", extended(81)},
+      {"enter", enter_key}, {"esc", esc_key},     {"space", " "},         {"home", home_key},
+      {"up", up_key},       {"pgup", page_up_key}, {"left", left_key},     {"right", right_key},
+      {"end", end_key},     {"down", down_key},    {"pgdn", page_down_key},
   };
   for (const auto& key : named)
     if (key.name == name) return key.text;

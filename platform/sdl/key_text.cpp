@@ -1,5 +1,7 @@
 #include "platform/sdl/key_text.h"
 
+#include "platform/services.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -32,18 +34,18 @@ std::optional<std::string> key_text_of_press(SDL_Keycode key, Uint16 modifiers) 
   }
   switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "\r";
-    case SDLK_ESCAPE: return "\x1b";
+    case SDLK_KP_ENTER: return enter_key;
+    case SDLK_ESCAPE: return esc_key;
     case SDLK_BACKSPACE: return "\b";
     case SDLK_TAB: return "\t";
-    case SDLK_HOME: return extended(71);
-    case SDLK_UP: return extended(72);
-    case SDLK_PAGEUP: return extended(73);
-    case SDLK_LEFT: return extended(75);
-    case SDLK_RIGHT: return extended(77);
-    case SDLK_END: return extended(79);
-    case SDLK_DOWN: return extended(80);
-    case SDLK_PAGEDOWN: return extended(81);
+    case SDLK_HOME: return home_key;
+    case SDLK_UP: return up_key;
+    case SDLK_PAGEUP: return page_up_key;
+    case SDLK_LEFT: return left_key;
+    case SDLK_RIGHT: return right_key;
+    case SDLK_END: return end_key;
+    case SDLK_DOWN: return down_key;
+    case SDLK_PAGEDOWN: return page_down_key;
     case SDLK_INSERT: return extended(82);
     case SDLK_DELETE: return extended(83);
     case SDLK_F12: return extended(static_cast<char>(134));

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/frame_buffer.h"
 
 namespace platform::sdl {
 

@@ -27,13 +27,13 @@ int default_window_scale(int desktop_width, int desktop_height) {
   return std::max(1, std::min(desktop_width / 320, desktop_height / 240));
 }
 
-Window::Window(std::optional<int> asked_scale, bool fullscreen) {
+Window::Window(const char* title, std::optional<int> asked_scale, bool fullscreen) {
   // Without this SDL would draw the window's pixels through an OpenGL renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect desktop{0, 0, 320, 240};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
   const int scale = std::min(asked_scale.value_or(largest_scale), default_window_scale(desktop.w, desktop.h));
-  window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                              SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 320, 240);

@@ -17,8 +17,6 @@
 
 namespace platform::sdl {
 
-constexpr const char* window_title = "KORVAL TURFWICK ZETA";
-
 // Why no window could be opened.
 struct WindowError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -32,7 +30,7 @@ class Window {
  public:
   // Shown at once, black; throws WindowError. The size is N times 320 x 240,
   // at most what fits the desktop (the largest that does when none is asked).
-  Window(std::optional<int> scale, bool fullscreen);
+  Window(const char* title, std::optional<int> scale, bool fullscreen);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -53,7 +53,7 @@ void print_stop_message(const std::string& message) {
 }
 
 // The game thread: runs the game and tells the event loop how it ended.
-void run_game(const std::function<void()>& main_program, Uint32 game_over) {
+void run_game(void (*main_program)(), Uint32 game_over) {
   ProgramEnd end;
   try {
     main_program();
@@ -175,16 +175,16 @@ class EventLoop {
 
 }  // namespace
 
-int window_main(int argc, char** argv, const std::function<void()>& main_program, const char* version) {
+int run_window(int argc, char** argv, const Game& game) {
   const CommandLine command_line =
-      parse_command_line({argv + std::min(argc, 1), argv + argc}, version, {settings_path(), screenshot_folder()});
+      parse_command_line({argv + std::min(argc, 1), argv + argc}, game.version, {settings_path(), screenshot_folder()});
   std::fputs(command_line.out.c_str(), stdout);
   std::fputs(command_line.err.c_str(), stderr);
   if (command_line.exit_status) return *command_line.exit_status;
-  return run_window(main_program, command_line.options);
+  return play_in_window(game, command_line.options);
 }
 
-int run_window(const std::function<void()>& main_program, const WindowOptions& options) {
+int play_in_window(const Game& game, const WindowOptions& options) {
   block_quit_signals();
   if (const std::string cause = open_display(); !cause.empty()) {
     print_error(cause);
@@ -192,7 +192,7 @@ int run_window(const std::function<void()>& main_program, const WindowOptions& o
   }
   std::optional<Window> window;
   try {
-    window.emplace(options.scale, options.fullscreen.value_or(false));
+    window.emplace(game.name, options.scale, options.fullscreen.value_or(false));
   } catch (const WindowError& error) {
     SDL_Quit();
     print_error(error.what());
@@ -206,14 +206,14 @@ int run_window(const std::function<void()>& main_program, const WindowOptions& o
   {
     QuitSignalWatcher quit_signal_watcher;
     EventLoop events(*window, host, first_event);
-    std::thread game(run_game, std::cref(main_program), events.game_over_event());
+    std::thread game_thread(run_game, game.main_program, events.game_over_event());
     status = events.run();
     if (!events.game_left()) {
       // The game did not come to a wait in time: end without it.
       std::fflush(nullptr);
       std::_Exit(status);
     }
-    game.join();
+    game_thread.join();
   }
   stop_audio();
   install_host(nullptr);

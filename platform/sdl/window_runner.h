@@ -10,16 +10,16 @@
 // for a moment) or when no window can be opened.
 #pragma once
 
-#include <functional>
-
+#include "platform/game.h"
 #include "platform/sdl/command_line.h"
 
 namespace platform::sdl {
 
 // The program's entry: reads the command line (see command_line.h), then
 // runs the game.
-int window_main(int argc, char** argv, const std::function<void()>& main_program, const char* version);
+int run_window(int argc, char** argv, const Game& game);
 
-int run_window(const std::function<void()>& main_program, const WindowOptions& options = {});
+// The game in a window, with the command line already read.
+int play_in_window(const Game& game, const WindowOptions& options);
 
 }  // namespace platform::sdl

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -60,8 +61,8 @@ void call_one(int call, Arguments& a) {
     case 1: {
       const int x = a.coordinate(), y = a.coordinate();
       const int read = read_pixel(x, y);
-      const bool on = x >= 0 && x < screen_width && y >= 0 && y < screen_height;
-      if (read != (on ? screen.pixels[static_cast<std::size_t>(y * screen_width + x)] : -1)) fuzz_support::fault();
+      const bool on = x >= 0 && x < platform::screen_width && y >= 0 && y < platform::screen_height;
+      if (read != (on ? platform::screen.pixels[static_cast<std::size_t>(y * platform::screen_width + x)] : -1)) fuzz_support::fault();
       break;
     }
     case 2:
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   block.assign(16'002, 0);  // as big as a whole screen's image; each input starts alike
   Arguments arguments(data, size);
   while (!arguments.done()) {
-    const Palette palette = screen.palette;
+    const platform::Palette palette = platform::screen.palette;
     const int call = arguments.small(calls);
     try {
       call_one(call, arguments);
@@ -134,10 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Only set_palette_entry changes the palette; the cursor stays on the grid
     // (column 41 right after a character in column 40).
-    if (call != palette_call && screen.palette != palette) fuzz_support::fault();
-    if (screen.cursor.row < 1 || screen.cursor.row > 25 || screen.cursor.column < 1 || screen.cursor.column > 41)
+    if (call != palette_call && platform::screen.palette != palette) fuzz_support::fault();
+    if (platform::screen.cursor.row < 1 || platform::screen.cursor.row > 25 || platform::screen.cursor.column < 1 || platform::screen.cursor.column > 41)
       fuzz_support::fault();
-    if (screen.text_colour < 0 || screen.text_colour > 255) fuzz_support::fault();
+    if (platform::screen.text_colour < 0 || platform::screen.text_colour > 255) fuzz_support::fault();
   }
   return 0;
 }

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "match/state.h"
 #include "platform/pacing.h"
-#include "platform/screen.h"
+#include "platform/frame_buffer.h"
 
 namespace soak {
 
@@ -166,7 +166,7 @@ Invariants::Broken Invariants::check_ball() {
 
 Invariants::Broken Invariants::check_lines() {
   for (int y = field_low; y <= field_high; ++y) {
-    const std::uint8_t* row = &screen.pixels[static_cast<std::size_t>(y * screen_width + field_low)];
+    const std::uint8_t* row = &platform::screen.pixels[static_cast<std::size_t>(y * platform::screen_width + field_low)];
     std::uint8_t* seen = &field_[static_cast<std::size_t>((y - field_low) * field_size)];
     if (std::memcmp(row, seen, field_size) == 0) continue;
     for (int i = 0; i < field_size; ++i) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "frontend/menu_state.h"
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "match/state.h"
 
 namespace soak {

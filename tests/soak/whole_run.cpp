@@ -2,7 +2,7 @@
 
 #include "frontend/main_program.h"
 #include "frontend/menu_state.h"
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "match/state.h"
 #include "platform/headless/headless_host.h"
 #include "platform/random_state.h"
@@ -39,7 +39,7 @@ void reset_to_program_start() {
   running_screen = "start";
   platform::random_state = platform::initial_random_state;
   platform::reset_sound();
-  screen = {};
+  platform::screen = {};
 }
 
 // Often in the last twenty minutes before midnight, so that a match runs
@@ -90,7 +90,7 @@ RunFigures run_whole_program(std::uint64_t seed) {
   }
   if (!figures.failure.empty())
     figures.failure += " (tick " + std::to_string(host.ticks()) + ", " + running_screen + ")";
-  for (const std::uint8_t pixel : screen.pixels) mix(figures.digest, pixel);
+  for (const std::uint8_t pixel : platform::screen.pixels) mix(figures.digest, pixel);
 
   figures.counts = {host.ticks(), invariants.matches, invariants.full_times, invariants.goals,
                     invariants.moves, invariants.midnights, player.keys_pressed, player.keys_lost};

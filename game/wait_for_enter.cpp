@@ -1,4 +1,4 @@
-#include "frontend/wait_for_enter.h"
+#include "game/wait_for_enter.h"
 
 void wait_for_enter() {
   while (poll_key() != enter_key) {

@@ -1,4 +1,4 @@
-#include "frontend/sound_effects.h"
+#include "match/sound_effects.h"
 
 #include "platform/services.h"
 

@@ -2,9 +2,6 @@
 
 #include "platform/services.h"
 
-// The key that ends the intro and title screens and confirms in the menu.
-inline const KeyText enter_key = "\r";
-
 // Polls the keys until Enter comes, dropping every other key. Nothing but
 // poll_key runs in the loop, so it waits for free between presses.
 void wait_for_enter();

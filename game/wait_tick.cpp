@@ -1,4 +1,4 @@
-#include "match/wait_tick.h"
+#include "game/wait_tick.h"
 
 #include "platform/services.h"
 

@@ -1,8 +1,8 @@
 // "FULL TIME" over the pitch: the stencil text read back and drawn twice as
 // tall, each pixel a red column and a grey one, the red brightening downward.
-#include "frontend/full_time.h"
+#include "match/full_time.h"
 
-#include "frontend/running_screen.h"
+#include "game/running_screen.h"
 #include "platform/services.h"
 
 void show_full_time() {

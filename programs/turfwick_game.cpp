@@ -1,0 +1,7 @@
+#include "programs/turfwick_game.h"
+
+#include "frontend/main_program.h"
+#include "frontend/title.h"
+#include "programs/game_state_json.h"
+
+const platform::Game turfwick_game = {game_title.c_str(), TURFWICK_VERSION, main_program, game_state_json};
