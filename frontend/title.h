@@ -3,7 +3,8 @@
 #include "platform/services.h"
 
 // The game's name, lettered by the title screen and the menu.
-inline const Text game_title = "KORVAL TURFWICK ZETA";
+inline constexpr char game_name[] = "KORVAL TURFWICK ZETA";
+inline const Text game_title = game_name;
 
 // The title lettering: the name printed as a black stencil at the top-left,
 // read back and drawn in stepped green letters across the screen, one font

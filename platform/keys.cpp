@@ -1,3 +1,4 @@
+// poll_key: one press from the key queue, or an empty text at once.
 #include "platform/pacing.h"
 #include "platform/services.h"
 

@@ -1,3 +1,4 @@
+// The random generator's state behind random_unit and seed_random.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Reals to whole numbers at the services' boundary: halves to even, then the
+// 16-bit range.
 #include <cmath>
 #include <limits>
 

@@ -4,4 +4,4 @@
 #include "frontend/title.h"
 #include "programs/game_state_json.h"
 
-const platform::Game turfwick_game = {game_title.c_str(), TURFWICK_VERSION, main_program, game_state_json};
+const platform::Game turfwick_game = {game_name, TURFWICK_VERSION, main_program, game_state_json};

@@ -87,9 +87,9 @@ TEST(RealHost, APresentedFrameIsTakenOnceWithItsPalette) {
   EXPECT_FALSE(host.take_frame(frame, serial));
 
   platform::Screen screen;
-  platform::screen.pixels[1234] = 44;
-  platform::screen.palette[44] = {63, 63, 0};
-  host.present(platform::screen);
+  screen.pixels[1234] = 44;
+  screen.palette[44] = {63, 63, 0};
+  host.present(screen);
   EXPECT_EQ(wakes, 1);
   ASSERT_TRUE(host.take_frame(frame, serial));
   EXPECT_EQ(frame.pixels[1234], 44);
