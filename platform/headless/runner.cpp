@@ -64,7 +64,7 @@ struct Told {
   std::string text;
 };
 
-Options parse_options(int argc, char** argv, const RunnerGame& game) {
+Options parse_options(int argc, char** argv, const Game& game) {
   Options options;
   bool have_script = false;
   for (int i = 1; i < argc; ++i) {
