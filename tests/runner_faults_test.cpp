@@ -16,24 +16,12 @@ using testing_support::headless_command;
 using testing_support::read_file;
 using testing_support::run_headless;
 using testing_support::run_shell;
+using testing_support::sanitized;
 using testing_support::TempDir;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A sanitizer's runtime needs more address space than a limit would leave.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 // Files the runner writes half and then renames: none may be left.
 int leftover_parts(const fs::path& folder) {
@@ -84,13 +72,10 @@ TEST(RunnerFaults, OutputItCannotWriteEndsTheRunWithStatus1AndLeavesNothingHalfW
     std::vector<std::string> arguments;
     const char* message;
   } cases[] = {
-      {"at 1 state first.json\nat 2 snapshot folder\nat 3 state never.json\nat 4 stop\n", {},
-       "cannot write folder: Is a directory"},
       {"at 1 state first.json\nat 2 palette folder/missing/palette.txt\nat 3 state never.json\n", {},
        "cannot write folder/missing/palette.txt: No such file or directory"},
       {"at 1 state first.json\nat 4 stop\n", {"--sound-log", "missing/sound.csv"},
        "cannot write missing/sound.csv: No such file or directory"},
-      {"at 1 state first.json\nat 4 stop\n", {"--wav", "folder"}, "cannot write folder: Is a directory"},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -10,6 +10,19 @@
 
 namespace testing_support {
 
+// A sanitizer's runtime needs more address space than a limit would leave.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 // Installs a virtual clock starting at the given time of day (HH:MM:SS.CC),
 // resets the idle detection, empties the sound queue and its recording, resets
 // the music settings and enters the screen mode. Game variables are

@@ -12,6 +12,7 @@
 #include "platform/headless/output_files.h"
 #include "platform/headless/script.h"
 #include "platform/frame_buffer.h"
+#include "platform/headless/shown_text.h"
 #include "platform/sound_recording.h"
 
 namespace platform {
@@ -72,13 +73,13 @@ Options parse_options(int argc, char** argv, const Game& game) {
     if (argument == "--help" || argument == "-h") throw Told{std::string(usage) + "\n" + help};
     if (argument == "--version") throw Told{std::string("turfwick-headless ") + game.version + "\n"};
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw Refusal{argument + " needs a value\n" + usage};
+      if (i + 1 >= argc) throw Refusal{shown_text(argument, 40) + " needs a value\n" + usage};
       return argv[++i];
     };
     if (argument == "--start") {
       const std::string text = value();
       const auto start = parse_time_of_day(text);
-      if (!start) throw Refusal{"--start takes a time of day HH:MM:SS or HH:MM:SS.CC, not '" + text + "'"};
+      if (!start) throw Refusal{"--start takes a time of day HH:MM:SS or HH:MM:SS.CC, not " + shown_text(text, 40, "'")};
       options.start = *start;
     } else if (argument == "--max-ticks") {
       const std::string text = value();
@@ -86,14 +87,14 @@ Options parse_options(int argc, char** argv, const Game& game) {
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ticks);
       if (error != std::errc{} || end != text.data() + text.size() || ticks < 0 || ticks > largest_max_ticks)
         throw Refusal{"--max-ticks takes a whole number from 0 to " + std::to_string(largest_max_ticks) +
-                      ", not '" + text + "'"};
+                      ", not " + shown_text(text, 40, "'")};
       options.max_ticks = ticks;
     } else if (argument == "--sound-log") {
       options.sound_log = value();
     } else if (argument == "--wav") {
       options.wav = value();
     } else if (argument.size() > 1 && argument[0] == '-') {
-      throw Refusal{"unknown option " + argument + "\n" + usage};
+      throw Refusal{"unknown option " + shown_text(argument, 40) + "\n" + usage};
     } else if (have_script) {
       throw Refusal{std::string("more than one script given\n") + usage};
     } else {
@@ -107,7 +108,7 @@ Options parse_options(int argc, char** argv, const Game& game) {
 
 std::string read_script(const std::string& path) {
   std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (!file) throw Refusal{"cannot read " + path + ": " + std::strerror(errno)};
+  if (!file) throw Refusal{"cannot read " + shown_path(path) + ": " + std::strerror(errno)};
   std::string text;
   char buffer[1 << 16];
   std::size_t got = 0;
@@ -115,14 +116,30 @@ std::string read_script(const std::string& path) {
     text.append(buffer, got);
     if (text.size() > largest_script) {
       if (file != stdin) std::fclose(file);
-      throw Refusal{path + ": the script is larger than " + std::to_string(largest_script >> 20) + " MiB"};
+      throw Refusal{shown_path(path) + ": the script is larger than " + std::to_string(largest_script >> 20) + " MiB"};
     }
   }
   const bool failed = std::ferror(file);
   const int error = errno;
   if (file != stdin) std::fclose(file);
-  if (failed) throw Refusal{"cannot read " + path + ": " + std::strerror(error)};
+  if (failed) throw Refusal{"cannot read " + shown_path(path) + ": " + std::strerror(error)};
   return text;
+}
+
+// Every file the run would write must be one it may write; refused before
+// anything runs.
+void refuse_unwritable_outputs(const Options& options, const Script& script) {
+  for (const std::string* option : {&options.sound_log, &options.wav}) {
+    if (option->empty()) continue;
+    if (auto reason = unwritable_reason(*option))
+      throw Refusal{"cannot write " + shown_path(*option) + ": " + *reason};
+  }
+  for (const ScriptCommand& command : script) {
+    if (command.kind == ScriptCommand::Kind::keys || command.kind == ScriptCommand::Kind::stop) continue;
+    if (auto reason = unwritable_reason(command.path))
+      throw Refusal{shown_path(options.script) + ':' + std::to_string(command.line) + ": cannot write " +
+                    shown_path(command.path) + ": " + *reason};
+  }
 }
 
 // Carries out the script's commands as virtual time reaches their ticks.
@@ -190,6 +207,8 @@ int play(const Options& options, const Script& script, const Game& game) {
     if (!options.wav.empty()) write_file(options.wav, sound_wav());
   } catch (const ProgramEnd& failed) {
     if (end.status == 0 || end.status == 3) end = failed;
+  } catch (const std::bad_alloc&) {
+    if (end.status == 0 || end.status == 3) end = {1, "Out of memory"};
   }
   if (!end.message.empty()) std::cerr << "turfwick-headless: " << end.message << '\n';
   return end.status;
@@ -205,10 +224,11 @@ int run_headless(int argc, char** argv, const Game& game) {
     const std::string text = read_script(options.script);
     auto parsed = parse_script(text, options.max_ticks);
     if (auto* error = std::get_if<ScriptError>(&parsed)) {
-      std::cerr << options.script << ':' << error->line << ": " << error->what << '\n';
+      std::cerr << shown_path(options.script) << ':' << error->line << ": " << error->what << '\n';
       return 2;
     }
     script = std::move(std::get<Script>(parsed));
+    refuse_unwritable_outputs(options, script);
   } catch (const Told& told) {
     std::cout << told.text;
     return 0;
@@ -216,10 +236,16 @@ int run_headless(int argc, char** argv, const Game& game) {
     std::cerr << "turfwick-headless: " << refusal.message << '\n';
     return 2;
   } catch (const std::bad_alloc&) {
-    std::cerr << "turfwick-headless: " << options.script << ": not enough memory to read the script\n";
+    std::cerr << "turfwick-headless: " << shown_path(options.script) << ": not enough memory to read the script\n";
     return 2;
   }
-  return play(options, script, game);
+  remove_partial_files_on_signals();
+  try {
+    return play(options, script, game);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "turfwick-headless: Out of memory\n";
+    return 1;
+  }
 }
 
 }  // namespace platform

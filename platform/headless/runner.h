@@ -7,7 +7,8 @@
 // Exit status: 0 when the game ends the program or at 'stop' (and after
 // --help or --version); 1 on a stop of
 // the services or a file that cannot be written; 2 for a bad command line or
-// script (nothing is run); 3 when --max-ticks is passed.
+// script or an output file it may not write (nothing is run); 3 when
+// --max-ticks is passed.
 #pragma once
 
 #include "platform/game.h"

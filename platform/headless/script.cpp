@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/headless/shown_text.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -17,23 +18,8 @@ std::optional<std::int64_t> parse_whole(std::string_view text, std::int64_t low,
   return value;
 }
 
-// A word of the script in a message: in quotes, any byte outside printable
-// ASCII (a terminal might act on it) written as \xHH, cut short after 40
-// characters.
-std::string quoted(std::string_view word) {
-  constexpr std::size_t longest = 40;
-  std::string out = "'";
-  for (const char c : word.substr(0, longest)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      constexpr char digits[] = "0123456789abcdef";
-      out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
-    }
-  }
-  return out + (word.size() > longest ? "'..." : "'");
-}
+// A word of the script in a message, in quotes.
+std::string quoted(std::string_view word) { return shown_text(word, 40, "'"); }
 
 std::string extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
