@@ -2,9 +2,9 @@
 
 namespace platform {
 
-bool KeyQueue::push(std::string key) {
+bool KeyQueue::push(std::string key, bool repeat) {
   std::lock_guard lock(mutex_);
-  if (keys_.size() >= capacity) return false;
+  if (keys_.size() >= capacity || (repeat && !keys_.empty())) return false;
   keys_.push_back(std::move(key));
   return true;
 }

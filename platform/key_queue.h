@@ -12,10 +12,14 @@ namespace platform {
 
 class KeyQueue {
  public:
-  static constexpr std::size_t capacity = 256;  // a press beyond it is lost
+  // The PC keyboard buffer the game was written for: a press beyond it is
+  // lost, so a burst of keys never leaves a backlog.
+  static constexpr std::size_t capacity = 15;
 
-  // Returns false when the queue was full and the press was dropped.
-  bool push(std::string key);
+  // Returns false when the press was dropped: the queue was full, or it is a
+  // key's auto-repeat and a press is already waiting (so a held key acts as
+  // fast as the game takes it, never faster).
+  bool push(std::string key, bool repeat = false);
   std::optional<std::string> pop();
   bool empty() const;
 

@@ -74,8 +74,8 @@ bool RealHost::take_frame(Frame& frame, std::uint64_t& serial) {
   return true;
 }
 
-void RealHost::press(std::string key) {
-  keys_.push(std::move(key));
+void RealHost::press(std::string key, bool repeat) {
+  if (!keys_.push(std::move(key), repeat)) return;
   // Taking the lock orders the push before a waiter's look at the queue.
   { std::lock_guard lock(wake_mutex_); }
   wake_.notify_all();

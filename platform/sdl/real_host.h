@@ -46,7 +46,8 @@ class RealHost final : public Host {
   void check_quit() override;
 
   // The window's side.
-  void press(std::string key);
+  // A key's auto-repeat is dropped while a press waits (see KeyQueue).
+  void press(std::string key, bool repeat = false);
   void request_quit();
   // Copies the last presented frame when it is newer than `serial`.
   bool take_frame(Frame& frame, std::uint64_t& serial);

@@ -129,10 +129,13 @@ class EventLoop {
           if (!event.key.repeat) window_.toggle_fullscreen();
           return Asked::nothing;
         }
-        if (auto key = key_text_of_press(event.key.keysym.sym, event.key.keysym.mod)) host_.press(std::move(*key));
+        // The text of a key with a character follows its press as its own event.
+        last_press_repeats_ = event.key.repeat != 0;
+        if (auto key = key_text_of_press(event.key.keysym.sym, event.key.keysym.mod))
+          host_.press(std::move(*key), last_press_repeats_);
         return Asked::key;
       case SDL_TEXTINPUT:
-        for (auto& key : key_texts_of_text(event.text.text)) host_.press(std::move(key));
+        for (auto& key : key_texts_of_text(event.text.text)) host_.press(std::move(key), last_press_repeats_);
         return Asked::nothing;
       default:
         return Asked::nothing;
@@ -171,6 +174,7 @@ class EventLoop {
   Frame frame_;
   std::uint64_t frame_serial_ = 0;
   bool game_left_ = false;
+  bool last_press_repeats_ = false;
 };
 
 }  // namespace
