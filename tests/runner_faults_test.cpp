@@ -13,6 +13,7 @@
 #include "tests/support.h"
 
 using testing_support::headless_command;
+using testing_support::printable;
 using testing_support::read_file;
 using testing_support::run_headless;
 using testing_support::run_shell;
@@ -29,12 +30,6 @@ int leftover_parts(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     parts += entry.path().filename().string().find(".part") != std::string::npos;
   return parts;
-}
-
-bool printable(const std::string& text) {
-  for (const char c : text)
-    if ((c < 0x20 && c != '\n') || c == 0x7f) return false;
-  return true;
 }
 
 // A script of the given size in bytes, one stop after another.

@@ -22,6 +22,7 @@
 #include "tests/support.h"
 
 using testing_support::headless_command;
+using testing_support::printable;
 using testing_support::read_file;
 using testing_support::run_headless;
 using testing_support::run_shell;
@@ -42,12 +43,6 @@ std::set<std::string> names_in(const fs::path& folder) {
     if (name != "script.txt" && name != "stdout.txt" && name != "stderr.txt") names.insert(name);
   }
   return names;
-}
-
-bool printable(const std::string& text) {
-  for (const char c : text)
-    if ((c < 0x20 && c != '\n') || c == 0x7f) return false;
-  return true;
 }
 
 enum class Planted { nothing, folder, fifo, link_to_victim, dangling_link, device };

@@ -66,4 +66,11 @@ inline const std::string headless_command = "'" TURFWICK_HEADLESS "'";
 
 std::string read_file(const std::filesystem::path& path);
 
+// Nothing a terminal would act on: no control byte but the line feed.
+inline bool printable(const std::string& text) {
+  for (const char c : text)
+    if ((c < 0x20 && c != '\n') || c == 0x7f) return false;
+  return true;
+}
+
 }  // namespace testing_support
