@@ -1,5 +1,7 @@
 #include "tests/soak/whole_run.h"
 
+#include <cstring>
+
 #include "frontend/main_program.h"
 #include "frontend/menu_state.h"
 #include "game/running_screen.h"
@@ -58,6 +60,22 @@ void mix(std::uint64_t& digest, double value) {
   for (int i = 0; i < 8; ++i) digest = (digest ^ ((bits >> (8 * i)) & 0xFF)) * 0x100000001B3u;
 }
 
+// FNV-1a over whole words, for long runs of bytes.
+template <typename Bytes>
+void mix_words(std::uint64_t& digest, const Bytes& bytes) {
+  static_assert(sizeof bytes % 8 == 0);
+  for (std::size_t i = 0; i < sizeof bytes; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(&bytes) + i, 8);
+    digest = (digest ^ word) * 0x100000001B3u;
+  }
+}
+
+void mix_picture(std::uint64_t& digest) {
+  mix_words(digest, platform::screen.pixels);
+  for (const platform::Rgb6& entry : platform::screen.palette) mix(digest, entry.red * 4096 + entry.green * 64 + entry.blue);
+}
+
 }  // namespace
 
 RunFigures run_whole_program(std::uint64_t seed) {
@@ -68,13 +86,15 @@ RunFigures run_whole_program(std::uint64_t seed) {
   RandomPlayer player(dice, host);
   Invariants invariants;
   RunFigures figures;
-  figures.digest = 0xCBF29CE484222325u;  // FNV-1a's start
+  figures.digest = figures.pictures = figures.sounds = 0xCBF29CE484222325u;  // FNV-1a's start
+  platform::keep_played_entries();
 
   host.on_tick = [&](std::int64_t tick) {
     if (auto broken = invariants.at_tick(tick, player.esc_taken_by_queue())) throw BrokenRule{*broken};
     if (tick > tick_budget) throw BrokenRule{"no end after " + std::to_string(tick_budget) + " ticks"};
     for (const float value : {ball_dx, ball_dy, side1_score, side2_score, match_minutes, match_seconds, menu_item})
       mix(figures.digest, value);
+    if (tick % 64 == 0) mix_picture(figures.pictures);
     player.at_tick(tick);
   };
   try {
@@ -91,6 +111,11 @@ RunFigures run_whole_program(std::uint64_t seed) {
   if (!figures.failure.empty())
     figures.failure += " (tick " + std::to_string(host.ticks()) + ", " + running_screen + ")";
   for (const std::uint8_t pixel : platform::screen.pixels) mix(figures.digest, pixel);
+  mix_picture(figures.pictures);
+  for (const platform::ScheduledEntry& played : platform::played_entries())
+    for (const double value : {double(played.entry.frequency), double(played.entry.length), double(played.start),
+                               double(played.end)})
+      mix(figures.sounds, value);
 
   figures.counts = {host.ticks(), invariants.matches, invariants.full_times, invariants.goals,
                     invariants.moves, invariants.midnights, player.keys_pressed, player.keys_lost};

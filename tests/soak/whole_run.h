@@ -29,7 +29,9 @@ struct RunCounts {
 
 struct RunFigures {
   RunCounts counts;
-  std::uint64_t digest = 0;  // of the state at every tick and the last screen
+  std::uint64_t digest = 0;    // of the state at every tick and the last screen
+  std::uint64_t pictures = 0;  // of the screen and palette every 64th tick and at the end
+  std::uint64_t sounds = 0;    // of every entry the player started, with its place in time
   std::string failure;       // empty when the run kept every rule and ended by QUIT
 };
 
