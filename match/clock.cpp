@@ -5,6 +5,30 @@
 #include "match/state.h"
 #include "platform/services.h"
 
+namespace {
+
+// Whether every pixel the stamp below would write already holds what it
+// would write (the same digits as the last stamp, and nothing drawn over the
+// strip since): then the stamp changes no pixel, nor screen.changes, and is
+// left out.
+bool stamp_is_shown() {
+  float shade = 20;
+  for (int y = 0; y <= 6; ++y) {
+    shade += 1.6f;
+    const int digit = Whole(shade).value();
+    int differing = 0;
+    for (int x = 0; x <= 54; ++x) {
+      const int colour = read_pixel(256 + x, 8 + y);
+      const int shown = read_pixel(220 + x, 97 + y);
+      differing |= ((colour == 0) & (shown != 0)) | ((colour == 16) & (shown != digit));
+    }
+    if (differing > 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void show_clock() {
   set_text_colour(16);
   locate_cursor(2, 32);
@@ -14,9 +38,14 @@ void show_clock() {
 
   // The stencil's background wipes the old digits; its pixels become digits
   // that brighten row by row.
+  const bool shown_already = stamp_is_shown();
   digit_shade = 20;
   for (scan_y = 0; scan_y <= 6; scan_y += 1) {
     digit_shade += 1.6f;
+    if (shown_already) {
+      scan_x = 55;  // where the row's loop ends
+      continue;
+    }
     for (scan_x = 0; scan_x <= 54; scan_x += 1) {
       const int colour = read_pixel(256 + scan_x, 8 + scan_y);
       if (colour == 0) set_pixel(220 + scan_x, 97 + scan_y, 0);

@@ -55,7 +55,5 @@ void put_block(Whole x, Whole y, ConstBlockArray source) {
     platform::stop("Illegal function call");
   auto in = bytes.begin() + header_bytes;
   for (std::size_t row = 0; row < height; ++row, in += static_cast<std::ptrdiff_t>(width))
-    std::transform(in, in + static_cast<std::ptrdiff_t>(width), &platform::pixel_at(x.value(), y.value() + static_cast<int>(row)),
-                   [](std::byte colour) { return std::to_integer<std::uint8_t>(colour); });
-  ++platform::screen.changes;
+    platform::copy_pixels(&platform::pixel_at(x.value(), y.value() + static_cast<int>(row)), &*in, width);
 }

@@ -40,7 +40,6 @@ void draw_ellipse(int cx, int cy, float radius, std::uint8_t colour, std::int64_
     }
     ++x;
   }
-  ++platform::screen.changes;
 }
 
 }  // namespace

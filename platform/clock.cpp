@@ -36,8 +36,13 @@ float tick_seconds() {
 Text time_of_day_text() {
   platform::count_call();
   const std::int64_t seconds = (hundredths_at(current_tick()) + 50) / 100 % 86'400;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  // The match reads it twice a tick: each second's text is made once.
+  static std::int64_t made_for = -1;
+  static char text[16];
+  if (seconds != made_for) {
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    made_for = seconds;
+  }
   return text;
 }

@@ -56,7 +56,7 @@ class RunFill {
     for (int x = left; x <= right; ++x) {
       std::uint8_t& pixel = platform::pixel_at(x, y);
       changed = changed || pixel != fill_;
-      pixel = fill_;
+      platform::write_pixel(pixel, fill_);
     }
     return changed;
   }
@@ -93,7 +93,6 @@ void fill_area(Whole x, Whole y, std::uint8_t fill, std::uint8_t border) {
   } catch (const std::bad_alloc&) {
     platform::stop("Out of memory");
   }
-  ++platform::screen.changes;
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ struct Step {
 void walk(int x, int y, int n, int m, Step long_step, Step short_step, std::uint8_t colour) {
   int e = 4 * m - n;
   for (int k = 0; k <= n; ++k) {
-    platform::pixel_at(x, y) = colour;
+    platform::write_pixel(platform::pixel_at(x, y), colour);
     if (e < 0) {
       e += 4 * m;
     } else {
@@ -104,7 +104,6 @@ void draw_segment(int x1, int y1, int x2, int y2, std::uint8_t colour) {
 void draw_line(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
   platform::count_call();
   draw_segment(x1.value(), y1.value(), x2.value(), y2.value(), platform::colour_index(colour));
-  ++platform::screen.changes;
 }
 
 void draw_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
@@ -115,7 +114,6 @@ void draw_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
   draw_segment(left, top, right, top, c);
   draw_segment(right, top, right, bottom, c);
   draw_segment(left, top, left, bottom, c);
-  ++platform::screen.changes;
 }
 
 void fill_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
@@ -129,6 +127,5 @@ void fill_box(Whole x1, Whole y1, Whole x2, Whole y2, Whole colour) {
   top = std::max(top, 0);
   bottom = std::min(bottom, platform::screen_height - 1);
   for (int y = top; y <= bottom; ++y)
-    std::fill(&platform::pixel_at(left, y), &platform::pixel_at(right, y) + 1, c);
-  ++platform::screen.changes;
+    platform::fill_pixels(&platform::pixel_at(left, y), static_cast<std::size_t>(right - left + 1), c);
 }

@@ -74,5 +74,8 @@ std::string format_number(float value) {
   // reaching one is an arithmetic overflow.
   if (!std::isfinite(value)) platform::stop("Overflow");
   std::string text = value < 0 ? "-" : " ";
+  // A whole number under 10^7 is its own seven digits: the clock prints two a tick.
+  if (std::fabs(value) < 1e7f && value == std::trunc(value))
+    return text.append(std::to_string(static_cast<long>(std::fabs(value)))).append(" ");
   return text.append(digits_text(round_to_significant_digits(std::fabs(value)))).append(" ");
 }

@@ -46,22 +46,15 @@ const platform::Palette& platform::default_palette() {
   return palette;
 }
 
-namespace platform {
-
-std::uint8_t colour_index(Whole colour) {
-  if (colour.value() < 0 || colour.value() > 255) stop("Illegal function call");
-  return static_cast<std::uint8_t>(colour.value());
-}
-
-}  // namespace platform
-
 void set_screen_mode() {
   platform::count_call();
-  platform::screen.pixels.fill(0);
-  platform::screen.palette = platform::default_palette();
+  platform::fill_pixels(platform::screen.pixels.data(), platform::screen.pixels.size(), 0);
+  if (platform::screen.palette != platform::default_palette()) {
+    platform::screen.palette = platform::default_palette();
+    ++platform::screen.changes;
+  }
   platform::screen.cursor = {};
   platform::screen.text_colour = 15;
-  ++platform::screen.changes;
 }
 
 void set_palette_entry(Whole index, double packed_value) {
@@ -72,28 +65,15 @@ void set_palette_entry(Whole index, double packed_value) {
   if (packed < 0 || packed > 0xFFFFFF) platform::stop("Illegal function call");
   const auto red = packed & 0xFF, green = (packed >> 8) & 0xFF, blue = packed >> 16;
   if (red > 63 || green > 63 || blue > 63) platform::stop("Illegal function call");
-  platform::screen.palette[entry] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                           static_cast<std::uint8_t>(blue)};
+  const platform::Rgb6 colour{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                              static_cast<std::uint8_t>(blue)};
+  if (platform::screen.palette[entry] == colour) return;
+  platform::screen.palette[entry] = colour;
   ++platform::screen.changes;
 }
 
 void clear_screen() {
   platform::count_call();
-  platform::screen.pixels.fill(0);
+  platform::fill_pixels(platform::screen.pixels.data(), platform::screen.pixels.size(), 0);
   platform::screen.cursor = {};
-  ++platform::screen.changes;
-}
-
-void set_pixel(Whole x, Whole y, Whole colour) {
-  platform::count_call();
-  const std::uint8_t index = platform::colour_index(colour);
-  if (!platform::on_screen(x.value(), y.value())) return;
-  platform::pixel_at(x.value(), y.value()) = index;
-  ++platform::screen.changes;
-}
-
-int read_pixel(Whole x, Whole y) {
-  platform::count_call();
-  if (!platform::on_screen(x.value(), y.value())) return -1;
-  return platform::pixel_at(x.value(), y.value());
 }

@@ -18,8 +18,10 @@ constexpr int text_rows = 25, text_columns = 40, cell_size = 8;
 // screen, the rows move up one and the bottom row comes up blank.
 void scroll_up() {
   constexpr std::size_t row_bytes = platform::screen_width * cell_size;
-  std::memmove(platform::screen.pixels.data(), platform::screen.pixels.data() + row_bytes, platform::screen.pixels.size() - row_bytes);
-  std::fill(platform::screen.pixels.end() - row_bytes, platform::screen.pixels.end(), 0);
+  auto& pixels = platform::screen.pixels;
+  // Upwards, so every pixel is read before it is written.
+  for (std::size_t i = 0; i + row_bytes < pixels.size(); ++i) platform::write_pixel(pixels[i], pixels[i + row_bytes]);
+  platform::fill_pixels(pixels.data() + pixels.size() - row_bytes, row_bytes, 0);
 }
 
 void line_end() {
@@ -35,9 +37,11 @@ void draw_character(unsigned char code) {
   const Glyph& glyph = font_cp437[code];
   const int left = (platform::screen.cursor.column - 1) * cell_size, top = (platform::screen.cursor.row - 1) * cell_size;
   const auto colour = static_cast<std::uint8_t>(platform::screen.text_colour);
-  for (int row = 0; row < cell_size; ++row)
-    for (int column = 0; column < cell_size; ++column)
-      platform::pixel_at(left + column, top + row) = (glyph[row] & (0x80 >> column)) ? colour : 0;
+  for (int row = 0; row < cell_size; ++row) {
+    std::uint8_t line[cell_size];
+    for (int column = 0; column < cell_size; ++column) line[column] = (glyph[row] & (0x80 >> column)) ? colour : 0;
+    platform::copy_pixels(&platform::pixel_at(left, top + row), line, cell_size);
+  }
 }
 
 void write_text(const std::string& text, bool with_line_end) {
@@ -51,7 +55,6 @@ void write_text(const std::string& text, bool with_line_end) {
     ++platform::screen.cursor.column;
   }
   if (with_line_end) line_end();
-  ++platform::screen.changes;
 }
 
 }  // namespace

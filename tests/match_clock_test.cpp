@@ -30,6 +30,34 @@ void show(ClockTime time) {
   show_clock();
 }
 
+// A stamp that would write only what the strip already shows is left out:
+// the same pixels, the same loop variables, and screen.changes unmoved, so the
+// window shows nothing new. Anything drawn over the strip brings it back.
+TEST(ShowClock, TheSameDigitsAgainChangeNothing) {
+  VirtualRun run;
+  draw_pitch();
+  show({5, 40});
+  const auto stamped = platform::screen.pixels;
+  const float shade = digit_shade, x = scan_x, y = scan_y;
+  const auto changes = platform::screen.changes;
+  show({5, 40});
+  EXPECT_EQ(platform::screen.changes, changes);
+  EXPECT_EQ(platform::screen.pixels, stamped);
+  EXPECT_EQ(digit_shade, shade);
+  EXPECT_EQ(scan_x, x);
+  EXPECT_EQ(scan_y, y);
+  EXPECT_EQ(scan_x, 55);
+  EXPECT_EQ(scan_y, 7);
+
+  for (const auto [px, py, colour] : {std::array{230, 99, 0}, std::array{240, 101, 7}, std::array{274, 103, 30}}) {
+    set_pixel(px, py, colour == 0 ? 22 : colour);
+    show({5, 40});
+    EXPECT_EQ(platform::screen.pixels, stamped) << px << "," << py;
+  }
+  show({5, 48});
+  EXPECT_NE(platform::screen.pixels, stamped);
+}
+
 TEST(ShowClock, CopiesTheStencilIntoTheStripInShadesThatBrightenDownward) {
   VirtualRun run;
   draw_pitch();

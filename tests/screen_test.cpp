@@ -1,6 +1,10 @@
 // The screen mode, the default palette, palette entries and single pixels.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+
 #include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/drawing_support.h"
@@ -103,4 +107,40 @@ TEST(ClearScreen, BlanksPixelsAndHomesTheCursorButKeepsThePalette) {
   EXPECT_EQ(platform::screen.cursor.row, 1);
   EXPECT_EQ(platform::screen.cursor.column, 1);
   EXPECT_EQ(platform::screen.text_colour, 9);
+}
+// The window shows a new picture only when platform::screen.changes has moved: every
+// drawing service moves it when it changes a pixel or a palette entry, and a
+// call that writes exactly what is there already leaves it.
+TEST(Changes, MoveWithAChangedPixelOrPaletteEntryOnly) {
+  VirtualRun run;
+  std::array<std::int32_t, 40> image{};
+  const std::function<void()> services[] = {
+      [] { set_pixel(5, 5, 9); },
+      [] { draw_line(0, 20, 30, 25, 9); },
+      [] { draw_box(40, 40, 60, 50, 9); },
+      [] { fill_box(70, 70, 90, 80, 9); },
+      [] { draw_circle(150, 100, 12, 9); },
+      [] { draw_circle(200, 100, 12, 9, 2.0f); },
+      [] { flood_fill(150, 100, 9); },
+      [&] { put_block(100, 150, image); },
+      [] { locate_cursor(24, 3); print_text("AB", false); },
+      [] { locate_cursor(25, 3); print_number(12, false); },
+      [] { set_palette_entry(9, 20); },
+      [] { clear_screen(); },
+      [] { set_screen_mode(); },
+  };
+  fill_box(0, 0, 10, 10, 9);
+  grab_block(0, 0, 5, 5, image);
+  set_screen_mode();
+  for (std::size_t i = 0; i < std::size(services); ++i) {
+    const auto before = platform::screen.changes;
+    const auto pixels = platform::screen.pixels;
+    const auto palette = platform::screen.palette;
+    services[i]();
+    EXPECT_NE(platform::screen.changes, before) << "service " << i << " changed something";
+    EXPECT_TRUE(platform::screen.pixels != pixels || platform::screen.palette != palette) << "service " << i;
+    const auto after = platform::screen.changes;
+    services[i]();
+    EXPECT_EQ(platform::screen.changes, after) << "service " << i << " again, writing the same";
+  }
 }
