@@ -1,12 +1,17 @@
 # Two commands for a fresh Debian or Ubuntu machine: `make run` and `make test`.
-# Both install what is missing, configure a Release build in build/ and build it.
+# Both install what is missing, configure a Release build in build/ and build
+# it: `make run` only the game and what it needs, `make test` everything.
 # `make test` with CI=true in the environment also runs the sanitizer builds
 # and short fuzz runs; see the README's testing section for the other targets.
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES = xvfb xdotool x11-apps python3 python3-numpy python3-pil libxtst6 faketime
+PACKAGES = g++ cmake make pkg-config libsdl2-dev libpng-dev
+TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xdotool x11-apps x11-utils python3 python3-numpy python3-pil libxtst6 faketime \
+  desktop-file-utils appstream man-db lintian $(PACKAGE_PACKAGES)
+# What CPack needs for the package's dependencies (dpkg-shlibdeps and file).
+PACKAGE_PACKAGES = dpkg-dev file
 SANITIZER_PACKAGES = clang libclang-rt-14-dev
 
 # How long `make fuzz` runs each fuzz target, and how many runs `make soak` makes.
@@ -25,20 +30,28 @@ CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 CONFIGURE_ASAN = CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DTURFWICK_BENCH=OFF \
   -DTURFWICK_SANITIZE=address,undefined -DTURFWICK_FUZZ=ON
 
-.PHONY: run test build bench deps test-deps sanitizer-deps test-sanitizers test-asan test-tsan fuzz soak clean
+.PHONY: run test build bench package deps test-deps package-deps sanitizer-deps test-sanitizers test-asan test-tsan \
+  fuzz soak clean
 
-run: build
-	./$(BUILD)/turfwick
+# A build/ that `make test` configured keeps its tests, but `make run` builds
+# none of them; a fresh one is configured without them.
+GAME_ONLY = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DTURFWICK_TESTS=OFF -DTURFWICK_BENCH=OFF)
 
-test: test-deps build
+run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(GAME_ONLY)
+	cmake --build $(BUILD) -j $(JOBS) --target turfwick
+	$(BUILD)/turfwick
+
+test: build
 	cd $(BUILD) && $(CTEST)
 	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory test-sanitizers; fi
 
-bench: test-deps build
+bench: build
 	cmake --build $(BUILD) --target bench
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+# Everything: the programs, the tests, the benchmarks and the soak.
+build: deps test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTURFWICK_TESTS=ON -DTURFWICK_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test-sanitizers: test-asan test-tsan
@@ -58,13 +71,24 @@ test-tsan: deps test-deps
 	cd build-tsan && $(CTEST)
 
 # Each fuzz target for FUZZ_SECONDS; findings land in build-asan/fuzz/NAME/findings.
-fuzz: deps sanitizer-deps
+fuzz: deps test-deps sanitizer-deps
 	$(CONFIGURE_ASAN)
 	cmake --build build-asan -j $(JOBS) --target fuzz_music fuzz_script fuzz_drawing
 	cd build-asan && FUZZ_SECONDS=$(FUZZ_SECONDS) $(CTEST) -R '^fuzz\.' --timeout $$(($(FUZZ_SECONDS) + 300))
 
 soak: build
-	./$(BUILD)/turfwick-soak --runs $(SOAK_RUNS) --jobs $(JOBS)
+	$(BUILD)/turfwick-soak --runs $(SOAK_RUNS) --jobs $(JOBS)
+
+# The Debian package, in build-package/: only the programs, built with the
+# flags Debian builds its own packages with, every hardening on.
+BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps package-deps
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DTURFWICK_TESTS=OFF -DTURFWICK_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILD_FLAGS) CPPFLAGS) $$($(BUILD_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILD_FLAGS) LDFLAGS)"
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
 
 # Installs the packages of a list that are missing, through sudo unless root.
 define install
@@ -81,8 +105,11 @@ deps:
 test-deps:
 	$(call install,$(TEST_PACKAGES))
 
+package-deps:
+	$(call install,$(PACKAGE_PACKAGES))
+
 sanitizer-deps:
 	$(call install,$(SANITIZER_PACKAGES))
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-package

@@ -5,6 +5,7 @@
 
 #include "platform/display_colour.h"
 #include "platform/sdl/command_line.h"
+#include "platform/sdl/window_icon.h"
 
 namespace platform::sdl {
 
@@ -20,6 +21,16 @@ bool scaler_can_draw_into(const SDL_PixelFormat& format) {
 }
 
 SDL_Rect to_sdl(const PixelRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+
+void show_icon(SDL_Window* window) {
+  // SDL copies the pixels; it only reads them through a non-const pointer.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(window_icon.pixels),
+                                                         window_icon.side, window_icon.side, 32,
+                                                         window_icon.side * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;  // a window without its icon is still the game
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 }  // namespace
 
@@ -37,6 +48,7 @@ Window::Window(const char* title, std::optional<int> asked_scale, bool fullscree
                              SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  show_icon(window_);
   if (!attach_surface()) {
     const std::string reason = SDL_GetError();
     SDL_DestroyWindow(window_);
