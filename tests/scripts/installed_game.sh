@@ -42,18 +42,25 @@ output=$(desktop-file-validate "$desktop_file" 2>&1) && [ -z "$output" ] ||
 output=$(appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" 2>&1) ||
   fail "appstreamcli validate: $output"
 
-# Each page renders without a warning and names every option of its program.
+# Each page renders without a warning and, like the README, names every
+# option and key that its program's --help names.
 for page in turfwick turfwick-headless; do
-  if ! MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/$page.6.gz" >"$work/$page.txt" 2>"$work/man.err" ||
+  if ! MANWIDTH=200 man --warnings -l "$prefix/share/man/man6/$page.6.gz" >"$work/$page.txt" 2>"$work/man.err" ||
     [ -s "$work/man.err" ]; then
     fail "man -l $page.6.gz: $(cat "$work/man.err")"
   fi
   grep -q "^NAME" "$work/$page.txt" || fail "$page(6) has no NAME section"
+  "$prefix/games/$page" --help >"$work/$page.help" || fail "$page --help: status $?"
+  grep -o -- '--[a-z-]*' "$work/$page.help" | sort -u >"$work/$page.names"
+  # The keys: the left column of the help's key lists, one key between commas.
+  sed -n '/^Keys of/,/^A game controller/p' "$work/$page.help" | grep '^  [^ ]' | sed 's/^  //; s/  .*//' |
+    tr ',' '\n' | sed 's/^ *//' >>"$work/$page.names"
+  while read -r name; do
+    grep -q -w -F -- "$name" "$work/$page.txt" || fail "$page(6) does not name $name"
+    grep -q -w -F -- "$name" "$source_dir/README.md" || fail "the README does not name $name of $page"
+  done <"$work/$page.names"
 done
-"$prefix/games/turfwick-headless" 2>"$work/usage"
-for option in $(grep -o -- '--[a-z-]*' "$work/usage" | sort -u); do
-  grep -q -- "$option" "$work/turfwick-headless.txt" || fail "turfwick-headless(6) does not list $option"
-done
+[ "$(grep -c . "$work/turfwick.names")" -ge 20 ] || fail "turfwick --help names too few options and keys"
 
 # The installed runner plays as the built one: the same pictures, state and sound.
 cat >"$work/moves.txt" <<'EOF'
