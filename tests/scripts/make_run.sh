@@ -23,6 +23,7 @@ for package in $test_packages; do
 done
 grep -q -- "-DTURFWICK_TESTS=OFF -DTURFWICK_BENCH=OFF" "$work/fresh.txt" || fail "make run configures the tests"
 grep -q -- "--target turfwick\$" "$work/fresh.txt" || fail "make run builds more than the game"
+grep -q -x -F -- "$work/fresh/turfwick" "$work/fresh.txt" || fail "make run does not start $work/fresh/turfwick"
 
 mkdir -p "$work/configured" && touch "$work/configured/CMakeCache.txt"
 make -s -n -C "$source_dir" run BUILD="$work/configured" >"$work/configured.txt" 2>&1
