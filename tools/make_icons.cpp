@@ -1,10 +1,11 @@
 // Cuts the game's icon out of a screen that the runner drew and scales it to
-// each size of the desktop's icon theme, and to the window's own icon:
+// each size of the desktop's icon theme:
 //
-//   make_icons SCREEN.png X Y SIDE OUTDIR NAME
+//   make_icons SCREEN.png X Y SIDE OUTDIR NAME SIZE...
 //
-// writes OUTDIR/hicolor/NxN/apps/NAME.png for every size and
-// OUTDIR/window_icon.cpp, the window's icon as pixels (platform/sdl/window_icon.h).
+// writes OUTDIR/hicolor/NxN/apps/NAME.png for every size N and
+// OUTDIR/window_icon.cpp, the square itself as the window's icon
+// (platform/sdl/window_icon.h).
 // Each icon pixel is the exact area average of the screen pixels under it, so
 // a whole-numbered scale keeps the game's pixels crisp.
 #include <png.h>
@@ -19,9 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int icon_sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-constexpr int window_icon_size = 64;
 
 struct Image {
   int side = 0;  // square
@@ -108,18 +106,20 @@ void write_window_icon(const Image& icon, const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::cerr << "usage: make_icons SCREEN.png X Y SIDE OUTDIR NAME\n";
+  if (argc < 8) {
+    std::cerr << "usage: make_icons SCREEN.png X Y SIDE OUTDIR NAME SIZE...\n";
     return 2;
   }
   try {
     const Image square = cut_square(argv[1], std::stoi(argv[2]), std::stoi(argv[3]), std::stoi(argv[4]));
     const std::filesystem::path out = argv[5];
-    for (int size : icon_sizes) {
+    for (int i = 7; i < argc; ++i) {
+      const int size = std::stoi(argv[i]);
+      if (size < 1) throw std::runtime_error(std::string("no icon can be ") + argv[i] + " pixels");
       const std::string folder = std::to_string(size) + "x" + std::to_string(size);
       write_png(scaled(square, size), out / "hicolor" / folder / "apps" / (std::string(argv[6]) + ".png"));
     }
-    write_window_icon(scaled(square, window_icon_size), out / "window_icon.cpp");
+    write_window_icon(square, out / "window_icon.cpp");
   } catch (const std::exception& error) {
     std::cerr << "make_icons: " << error.what() << "\n";
     return 1;
