@@ -70,6 +70,7 @@ void watch(platform::sdl::RealHost& host, const std::vector<Step>& steps) {
 // hang ends the child by SIGALRM.
 [[noreturn]] void run_and_terminate(const std::function<void()>& game, const std::vector<Step>& steps) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("XDG_CONFIG_HOME", "/dev/null/no-settings", 1);  // no settings of the person's
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   alarm(30);
   // The child runs one case: the game and its steps as the window's game.

@@ -1,6 +1,7 @@
 // The window backend's clock, waits and hand-over of frames and keys.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/pacing.h"
@@ -110,4 +111,42 @@ TEST(RealHost, ALoopOnTheClockSleepsWhileAKeyWaits) {
   EXPECT_LE(reads, 2);
   EXPECT_EQ(host.take_key(), down);
   platform::install_host(nullptr);
+}
+
+TEST(RealHost, WhilePausedTheGamesTimeStandsStill) {
+  RealHost host;
+  host.set_paused(true);
+  const auto paused_at = host.now();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(host.now(), paused_at);
+  host.set_paused(false);
+  // It goes on from where it stood: the paused time is absent.
+  EXPECT_LT(host.now() - paused_at, counts_in(40ms));
+}
+
+TEST(RealHost, AWaitLastsThroughAPauseAndEndsLaterByIt) {
+  RealHost host;
+  const auto deadline = host.now() + counts_in(20ms);
+  host.set_paused(true);
+  std::atomic<bool> woke{false};
+  std::thread game([&] {
+    host.wait(deadline, false);
+    woke = true;
+  });
+  std::this_thread::sleep_for(100ms);  // five times the wait: it still waits
+  EXPECT_FALSE(woke);
+  host.set_paused(false);
+  game.join();
+  EXPECT_GE(host.now(), deadline);
+}
+
+TEST(RealHost, AQuitEndsAPausedWait) {
+  RealHost host;
+  host.set_paused(true);
+  std::thread window([&] {
+    std::this_thread::sleep_for(20ms);
+    host.request_quit();
+  });
+  EXPECT_THROW(host.wait(host.now() + counts_in(1h), false), ProgramEnd);
+  window.join();
 }

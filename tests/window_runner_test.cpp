@@ -17,6 +17,7 @@ namespace {
 
 [[noreturn]] void run_offscreen(void (*main_program)()) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("XDG_CONFIG_HOME", "/dev/null/no-settings", 1);  // no settings of the person's
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const platform::Game game = {"test", "0", main_program, nullptr};
   char name[] = "turfwick";

@@ -1,7 +1,5 @@
 #include "platform/headless/output_files.h"
 
-#include <png.h>
-
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -10,12 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
-#include "platform/display_colour.h"
+#include "platform/files/indexed_png.h"
 #include "platform/headless/shown_text.h"
 #include "platform/host.h"
 
@@ -30,11 +27,6 @@ std::atomic<const char*> partial_file{nullptr};
 
 [[noreturn]] void cannot_write(const std::string& path, const std::string& reason) {
   throw ProgramEnd{1, "cannot write " + shown_path(path) + ": " + reason};
-}
-
-void append_to_string(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), length);
 }
 
 const char* kind_of_file(mode_t mode) {
@@ -162,28 +154,9 @@ void remove_partial_files_on_signals() {
 }
 
 std::string screen_png(const Screen& screen) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw ProgramEnd{1, "cannot encode the screen as PNG"};
-  }
-  png_set_write_fn(png, &out, append_to_string, nullptr);
-  png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    const Rgb6& entry = screen.palette[i];
-    colours[i] = {displayed_component(entry.red), displayed_component(entry.green), displayed_component(entry.blue)};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < screen_height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&screen.pixels[static_cast<std::size_t>(y) * screen_width]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  auto png = indexed_png(screen.pixels, screen.palette);
+  if (!png) throw ProgramEnd{1, "cannot encode the screen as PNG"};
+  return std::move(*png);
 }
 
 std::string palette_text(const Palette& palette) {

@@ -9,4 +9,12 @@ void start_audio();
 // Closes the device; sound still playing ends with it.
 void stop_audio();
 
+// Holds the device while the game is paused: the sound stops where it is
+// and goes on from there, as the game's time does.
+void pause_audio(bool paused);
+
+// The level of what the device plays, in percent of the full square wave
+// (0 while muted). Any thread.
+void set_audio_level(int percent);
+
 }  // namespace platform::sdl

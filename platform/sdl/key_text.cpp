@@ -69,4 +69,18 @@ bool toggles_fullscreen(SDL_Keycode key, Uint16 modifiers) {
   return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT));
 }
 
+std::optional<WindowAction> window_action(SDL_Keycode key, Uint16 modifiers) {
+  if (toggles_fullscreen(key, modifiers)) return WindowAction::fullscreen;
+  switch (key) {
+    case SDLK_F1: return WindowAction::help;
+    case SDLK_PAUSE:
+    case SDLK_F5: return WindowAction::pause;
+    case SDLK_F6: return WindowAction::mute;
+    case SDLK_F7: return WindowAction::volume_down;
+    case SDLK_F8: return WindowAction::volume_up;
+    case SDLK_F12: return WindowAction::screenshot;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace platform::sdl

@@ -27,4 +27,8 @@ std::vector<std::string> key_texts_of_text(const char* utf8);
 // Alt+Enter and F11 switch full screen on and off; the game never sees them.
 bool toggles_fullscreen(SDL_Keycode key, Uint16 modifiers);
 
+// The keys the window keeps for itself, none of which the game reads.
+enum class WindowAction { fullscreen, help, pause, mute, volume_down, volume_up, screenshot };
+std::optional<WindowAction> window_action(SDL_Keycode key, Uint16 modifiers);
+
 }  // namespace platform::sdl

@@ -43,13 +43,45 @@ TimerCount time_of_day_counts(const std::tm& local, nanoseconds subsecond) {
 
 RealHost::RealHost() : start_(steady_clock::now()), start_time_of_day_(time_of_day_now()) {}
 
-TimerCount RealHost::now() { return counts_in(steady_clock::now() - start_); }
+nanoseconds RealHost::game_elapsed(steady_clock::time_point at) const {
+  return (paused_ ? paused_at_ : at) - start_ - paused_total_;
+}
+
+TimerCount RealHost::now() {
+  const auto at = steady_clock::now();
+  std::lock_guard lock(wake_mutex_);
+  return counts_in(game_elapsed(at));
+}
 
 void RealHost::wait(TimerCount deadline, bool wake_on_key) {
-  const auto until = start_ + time_of_counts(deadline);
+  const nanoseconds until = time_of_counts(deadline);
   std::unique_lock lock(wake_mutex_);
-  wake_.wait_until(lock, until, [&] { return quit_ || (wake_on_key && !keys_.empty()); });
-  if (quit_) throw ProgramEnd{0, {}};
+  for (;;) {
+    if (quit_) throw ProgramEnd{0, {}};
+    if (wake_on_key && !keys_.empty()) return;
+    if (paused_) {
+      wake_.wait(lock);
+      continue;
+    }
+    const auto real_until = start_ + paused_total_ + until;
+    if (steady_clock::now() >= real_until) return;
+    wake_.wait_until(lock, real_until);
+  }
+}
+
+void RealHost::set_paused(bool paused) {
+  {
+    std::lock_guard lock(wake_mutex_);
+    if (paused == paused_) return;
+    const auto at = steady_clock::now();
+    if (paused) {
+      paused_at_ = at;
+    } else {
+      paused_total_ += at - paused_at_;
+    }
+    paused_ = paused;
+  }
+  wake_.notify_all();
 }
 
 void RealHost::check_quit() {

@@ -2,8 +2,13 @@
 // presses from the window, and the picture handed over to the window.
 //
 // The game thread calls now(), wait(), take_key(), present() and check_quit();
-// the window's thread calls press(), request_quit() and take_frame(). They
-// share only the key queue, the quit request and the last presented frame.
+// the window's thread calls press(), request_quit(), set_paused() and
+// take_frame(). They share only the key queue, the quit request, the pause
+// and the last presented frame.
+//
+// While paused the game's time stands still: now() gives the moment of the
+// pause until the pause ends, and the game's waits last until then. The
+// paused time is simply absent from the game's clock.
 #pragma once
 
 #include <atomic>
@@ -49,6 +54,7 @@ class RealHost final : public Host {
   // A key's auto-repeat is dropped while a press waits (see KeyQueue).
   void press(std::string key, bool repeat = false);
   void request_quit();
+  void set_paused(bool paused);
   // Copies the last presented frame when it is newer than `serial`.
   bool take_frame(Frame& frame, std::uint64_t& serial);
   // Runs on the game thread after each present, to wake the window.
@@ -58,10 +64,16 @@ class RealHost final : public Host {
   const std::chrono::steady_clock::time_point start_;
   const TimerCount start_time_of_day_;
 
+  // The game's time: since the start, less the time spent paused.
+  std::chrono::nanoseconds game_elapsed(std::chrono::steady_clock::time_point at) const;
+
   KeyQueue keys_;
   std::atomic<bool> quit_{false};
-  std::mutex wake_mutex_;
+  mutable std::mutex wake_mutex_;  // also guards the pause
   std::condition_variable wake_;
+  bool paused_ = false;
+  std::chrono::steady_clock::time_point paused_at_;
+  std::chrono::nanoseconds paused_total_{0};
 
   std::mutex frame_mutex_;
   Frame frame_;

@@ -4,14 +4,18 @@
 #include <string>
 
 #include "platform/display_colour.h"
-#include "platform/sdl/command_line.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/sdl/x11_state.h"
 
 namespace platform::sdl {
 
 namespace {
 
 constexpr PixelRect whole_frame{0, 0, screen_width, screen_height};
+
+// How long to wait for a window manager to tell the window's frame: 10 ms
+// each. An undecorated window waits it all, once, at the start.
+constexpr int frame_wait_tries = 30;
 
 // Pixels of this format are four bytes, each channel one of them, which the
 // scaler blends byte by byte whatever their order.
@@ -38,23 +42,52 @@ int default_window_scale(int desktop_width, int desktop_height) {
   return std::max(1, std::min(desktop_width / 320, desktop_height / 240));
 }
 
-Window::Window(const char* title, std::optional<int> asked_scale, bool fullscreen) {
+Window::Window(const char* title, const Settings& settings) {
   // Without this SDL would draw the window's pixels through an OpenGL renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Rect desktop{0, 0, 320, 240};
-  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
-  const int scale = std::min(asked_scale.value_or(largest_scale), default_window_scale(desktop.w, desktop.h));
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                             SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  SDL_Rect usable{0, 0, 320, 240};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int width = settings.window_width, height = settings.window_height;
+  if (width <= 0 || width > usable.w || height > usable.h) {
+    const int scale = default_window_scale(usable.w, usable.h);
+    const int asked = width > 0 ? std::max(1, std::min(width / 320, height / 240)) : scale;
+    width = 320 * std::min(asked, scale), height = 240 * std::min(asked, scale);
+  }
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE);
   if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 320, 240);
   show_icon(window_);
+  fit_desktop(usable);
+  if (settings.fullscreen) toggle_fullscreen();
   if (!attach_surface()) {
     const std::string reason = SDL_GetError();
     SDL_DestroyWindow(window_);
     throw WindowError("cannot draw into the window: " + reason);
   }
   redraw_all();
+}
+
+void Window::fit_desktop(const SDL_Rect& usable) {
+  // The window manager tells the frame a moment after the window is mapped.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed = window_manager_runs(window_).value_or(false);
+  for (int tries = 0; tries < (framed ? frame_wait_tries : 1); ++tries) {
+    if (tries > 0) SDL_Delay(10);
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right > 0) break;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const int room_width = usable.w - left - right, room_height = usable.h - top - bottom;
+  if (width > room_width || height > room_height) {
+    const int scale = default_window_scale(room_width, room_height);
+    width = 320 * scale, height = 240 * scale;
+    SDL_SetWindowSize(window_, width, height);
+  }
+  SDL_SetWindowPosition(window_, usable.x + left + std::max(0, (room_width - width) / 2),
+                        usable.y + top + std::max(0, (room_height - height) / 2));
 }
 
 Window::~Window() {
@@ -77,8 +110,32 @@ bool Window::attach_surface() {
   area_ = picture_area(surface_->w, surface_->h);
   scaler_.emplace(area_.width, area_.height);
   colours_ = colour_table(shown_.palette);
-  convert_frame(shown_.pixels, colours_, whole_frame, rgb_);
+  compose({whole_frame});
   return true;
+}
+
+std::vector<PixelRect> Window::compose(std::vector<PixelRect> parts) {
+  for (const PixelRect& part : parts) convert_frame(shown_.pixels, colours_, part, rgb_);
+  if (overlay_ == Overlay::none || parts.empty()) return parts;
+  // The overlay is painted again over what changed; drawing it whole is
+  // cheap beside a frame.
+  const SDL_PixelFormat* format = (staging_ ? staging_ : surface_)->format;
+  paint_overlay(overlay_, rgb_, SDL_MapRGB(format, 255, 255, 255), SDL_MapRGB(format, 0, 0, 0));
+  parts.push_back(overlay_area(overlay_));
+  return parts;
+}
+
+void Window::set_overlay(Overlay overlay) {
+  if (overlay == overlay_) return;
+  overlay_ = overlay;
+  if (!surface_) return;
+  std::vector<PixelRect> parts = compose({whole_frame});
+  if (minimised_) {
+    stale_ = true;
+    return;
+  }
+  const std::vector<SDL_Rect> rects = draw(parts);
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 ColourTable Window::colour_table(const Palette& palette) const {
@@ -108,7 +165,7 @@ void Window::show(const Frame& frame) {
   }
   shown_ = frame;
   if (parts.empty()) return;
-  for (const PixelRect& part : parts) convert_frame(shown_.pixels, colours_, part, rgb_);
+  parts = compose(parts);
   if (minimised_) {
     stale_ = true;
     return;
@@ -168,10 +225,44 @@ void Window::handle(const SDL_WindowEvent& event) {
   }
 }
 
+bool Window::fullscreen() const {
+  if (covering_display_) return true;
+  // The window manager may have changed it without SDL knowing.
+  if (const auto by_window_manager = window_manager_fullscreen(window_)) return *by_window_manager;
+  return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
 void Window::toggle_fullscreen() {
-  const bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool fullscreen = this->fullscreen();
+  if (window_manager_runs(window_) == false) {
+    // SDL would ask a window manager that is not there, and then draw for a
+    // display-sized window that never came.
+    cover_display(!fullscreen);
+  } else {
+    // SDL ignores a request for the state it believes the window is in.
+    const Uint32 believed = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (static_cast<bool>(believed) != fullscreen) SDL_SetWindowFullscreen(window_, believed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Window::cover_display(bool cover) {
+  if (cover == covering_display_) return;
+  if (cover) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display{0, 0, windowed_.w, windowed_.h};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+  } else {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  covering_display_ = cover;
 }
 
 }  // namespace platform::sdl

@@ -12,8 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/sdl/overlay.h"
 #include "platform/sdl/picture.h"
 #include "platform/sdl/real_host.h"
+#include "platform/sdl/settings.h"
 
 namespace platform::sdl {
 
@@ -28,9 +30,10 @@ int default_window_scale(int desktop_width, int desktop_height);
 
 class Window {
  public:
-  // Shown at once, black; throws WindowError. The size is N times 320 x 240,
-  // at most what fits the desktop (the largest that does when none is asked).
-  Window(const char* title, std::optional<int> scale, bool fullscreen);
+  // Shown at once, black; throws WindowError. The window has the settings'
+  // size, at most what fits the desktop's usable area with the window's
+  // frame; with no size kept, the largest multiple of 320 x 240 that fits.
+  Window(const char* title, const Settings& settings);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -39,10 +42,24 @@ class Window {
   void show(const Frame& frame);
   void handle(const SDL_WindowEvent& event);
   void toggle_fullscreen();
+  bool fullscreen() const;
+  // The size of the window's inside.
+  void size(int& width, int& height) const;
+
+  // Draws the overlay over the picture (or takes it away).
+  void set_overlay(Overlay overlay);
+  // The game's frame last shown, without any overlay.
+  const Frame& shown() const { return shown_; }
 
  private:
+  // Shrinks the window when it and its frame do not fit the usable area.
+  void fit_desktop(const SDL_Rect& usable);
+  void cover_display(bool cover);
   bool attach_surface();
   void redraw_all();
+  // Converts the parts of the frame through the colours, with the overlay
+  // over them; the parts to draw.
+  std::vector<PixelRect> compose(std::vector<PixelRect> parts);
   // Scales the parts into the window's pixels; returns where they landed.
   std::vector<SDL_Rect> draw(const std::vector<PixelRect>& parts);
   ColourTable colour_table(const Palette& palette) const;
@@ -52,6 +69,11 @@ class Window {
   SDL_Surface* staging_ = nullptr;  // 32-bit stand-in for a window of another pixel format
   PixelRect area_;
   std::optional<Scaler> scaler_;
+  Overlay overlay_ = Overlay::none;
+  // With no window manager, full screen is the window moved and sized over
+  // the display, and back to where it was.
+  bool covering_display_ = false;
+  SDL_Rect windowed_{};
   bool minimised_ = false;
   bool stale_ = false;  // changed while minimised
 

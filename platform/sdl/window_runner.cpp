@@ -16,6 +16,7 @@
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_controls.h"
 #include "platform/services.h"
 
 namespace platform::sdl {
@@ -74,8 +75,8 @@ void run_game(void (*main_program)(), Uint32 game_over) {
 
 class EventLoop {
  public:
-  EventLoop(Window& window, RealHost& host, Uint32 first_event)
-      : window_(window), host_(host), frame_ready_(first_event), game_over_(first_event + 1) {
+  EventLoop(Window& window, RealHost& host, WindowControls& controls, Uint32 first_event)
+      : window_(window), host_(host), controls_(controls), frame_ready_(first_event), game_over_(first_event + 1) {
     host_.on_present = [this] {
       // One wake-up at a time: the window takes the newest frame anyway.
       if (frame_event_pending_.exchange(true)) return;
@@ -123,19 +124,20 @@ class EventLoop {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Asked::quit;
         window_.handle(event.window);
+        controls_.window_event(event.window);
         return Asked::nothing;
       case SDL_KEYDOWN:
-        if (toggles_fullscreen(event.key.keysym.sym, event.key.keysym.mod)) {
-          if (!event.key.repeat) window_.toggle_fullscreen();
-          return Asked::nothing;
-        }
-        // The text of a key with a character follows its press as its own event.
-        last_press_repeats_ = event.key.repeat != 0;
-        if (auto key = key_text_of_press(event.key.keysym.sym, event.key.keysym.mod))
-          host_.press(std::move(*key), last_press_repeats_);
+        controls_.key_down(event.key);
         return Asked::key;
       case SDL_TEXTINPUT:
-        for (auto& key : key_texts_of_text(event.text.text)) host_.press(std::move(key), last_press_repeats_);
+        controls_.text(event.text);
+        return Asked::nothing;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        controls_.controller_event(event);
         return Asked::nothing;
       default:
         return Asked::nothing;
@@ -169,12 +171,12 @@ class EventLoop {
 
   Window& window_;
   RealHost& host_;
+  WindowControls& controls_;
   const Uint32 frame_ready_, game_over_;
   std::atomic<bool> frame_event_pending_{false};
   Frame frame_;
   std::uint64_t frame_serial_ = 0;
   bool game_left_ = false;
-  bool last_press_repeats_ = false;
 };
 
 }  // namespace
@@ -190,13 +192,20 @@ int run_window(int argc, char** argv, const Game& game) {
 
 int play_in_window(const Game& game, const WindowOptions& options) {
   block_quit_signals();
+  const std::string settings_file = settings_path();
+  std::string settings_problem;
+  const Settings kept = read_settings(settings_file, settings_problem);
+  if (!settings_problem.empty()) print_error(settings_problem);
+  const Settings live = settings_for_run(kept, options);
   if (const std::string cause = open_display(); !cause.empty()) {
     print_error(cause);
     return 1;
   }
+  // Controllers are a help, not a need: without them the keyboard plays.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   std::optional<Window> window;
   try {
-    window.emplace(game.name, options.scale, options.fullscreen.value_or(false));
+    window.emplace(game.name, live);
   } catch (const WindowError& error) {
     SDL_Quit();
     print_error(error.what());
@@ -209,7 +218,8 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   int status = 0;
   {
     QuitSignalWatcher quit_signal_watcher;
-    EventLoop events(*window, host, first_event);
+    WindowControls controls(*window, host, kept, live, settings_file);
+    EventLoop events(*window, host, controls, first_event);
     std::thread game_thread(run_game, game.main_program, events.game_over_event());
     status = events.run();
     if (!events.game_left()) {

@@ -37,14 +37,19 @@ still_running() {  # CASE
 # Enter leaves the intro and the title; the menu's third item is QUIT.
 quit_keys=(Return Return Down Down Return)
 
-# No audio at all, and a device that will not open: the intro's music pauses
-# still pass (they are timed without a device) and the game runs to QUIT.
-for audio in "SDL_AUDIODRIVER=no-such-driver" "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/no/such/folder/out.raw"; do
+# No audio at all, a device that will not open, and no sound card for the
+# system's sound libraries (which would print their own complaints): the
+# intro's music pauses still pass (they are timed without a device), the game
+# runs to QUIT, and standard error holds the game's one line.
+for audio in "SDL_AUDIODRIVER=no-such-driver" "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/no/such/folder/out.raw" \
+  "SDL_AUDIODRIVER=alsa ALSA_CARD=no-such-card"; do
   # shellcheck disable=SC2086
   start_game $audio || continue
   press "${quit_keys[@]}"
   wait_for_end 10
-  expect_clean_end "QUIT with $audio"
+  [ "$status" = 0 ] || fail "QUIT with $audio: status $status, not 0"
+  [ "$(cat "$work/stderr")" = "turfwick: no sound device: playing silently" ] ||
+    fail "QUIT with $audio: standard error is not the one line: $(cat "$work/stderr")"
 done
 
 # A person closes the window: in the intro (it waits in its music pauses for

@@ -13,6 +13,8 @@ QUOTED_INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
 EXTERN = re.compile(r'^\s*extern\s+(?!"C")')
 TABLE_ROW = re.compile(r'^\|\s*`([^`]+/)`\s*\|(.*)\|\s*$')
 BACKENDS = ('platform/sdl/', 'platform/headless/', 'platform/web/')
+# Floors that wrap a library besides the backends: PNG files.
+LIBRARY_FLOORS = BACKENDS + ('platform/files/',)
 
 
 def read_floors(hacking):
@@ -50,7 +52,7 @@ def check(source_dir):
                     if quoted and not allowed(quoted.group(1), permitted):
                         faults.append(f'{where}: {floor} may not include "{quoted.group(1)}"')
                     library = LIBRARY_HEADER.search(line)
-                    if library and floor not in BACKENDS:
+                    if library and floor not in LIBRARY_FLOORS:
                         faults.append(f'{where}: only a backend includes <{library.group(1)}>')
                     if name.endswith('.cpp') and EXTERN.match(line):
                         faults.append(f'{where}: an extern in a .cpp (declare it in a header)')

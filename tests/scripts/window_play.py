@@ -80,25 +80,30 @@ class References:
     """The runner's snapshots of the same program run from a start time of
     day, which decides the kick-off side."""
 
-    def __init__(self, headless, folder, start):
+    def __init__(self, headless, folder, start, script_text=REFERENCE_SCRIPT):
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
         script = os.path.join(folder, "script.txt")
         with open(script, "w") as out:
-            out.write(REFERENCE_SCRIPT)
+            out.write(script_text)
         status = subprocess.run([headless, "--start", start, script], cwd=folder, timeout=120).returncode
         check(status == 0, f"the runner ended with status {status} for the reference run")
         with open(os.path.join(folder, "kick_off.json")) as state:
             self.kick_off_side = json.load(state)["side_to_move"]
 
+    def path(self, name):
+        return os.path.join(self.folder, name + ".png")
+
     def picture(self, name):
-        return load_snapshot(os.path.join(self.folder, name + ".png"))
+        return load_snapshot(self.path(name))
 
 
-def references_for_both_sides(headless, work):
+def references_for_both_sides(headless, work, script_text=REFERENCE_SCRIPT):
+    """The runner's snapshots of a script (which must write kick_off.json at
+    the kick-off) for each side's kick-off."""
     found = {}
     for start in KICK_OFF_SEARCH:
-        references = References(headless, os.path.join(work, start.replace(":", "")), start)
+        references = References(headless, os.path.join(work, start.replace(":", "")), start, script_text)
         found.setdefault(references.kick_off_side, references)
         if len(found) == 2:
             return found

@@ -42,6 +42,8 @@ fi
 display_number=$(head -n1 "$work/display")
 export DISPLAY=":$display_number"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# The game's settings stay in the work folder, away from the person's own.
+export XDG_CONFIG_HOME="$work/config"
 
 # Starts the game, with the environment given, and waits for its window,
 # which gets the keyboard; sets game_pid and window.

@@ -264,7 +264,11 @@ class XServer:
         return int(text)
 
     def environment(self, **variables):
-        env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11")
+        # The game's settings and screenshots stay in the server's folder,
+        # away from the person's own.
+        env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11",
+                   XDG_CONFIG_HOME=os.path.join(self.work, "config"))
+        env.pop("XDG_PICTURES_DIR", None)
         env.pop("WAYLAND_DISPLAY", None)
         env.update(variables)
         return env
@@ -286,15 +290,16 @@ class XServer:
 class Game:
     """The window program running in an XServer."""
 
-    def __init__(self, server, program, audio="dummy", audio_file=None, timeout=30, find_window=True):
+    def __init__(self, server, program, audio="dummy", audio_file=None, timeout=30, find_window=True,
+                 arguments=(), variables=None, cwd=None):
         self.server = server
-        variables = {"SDL_AUDIODRIVER": audio}
+        variables = dict(variables or {}, SDL_AUDIODRIVER=audio)
         if audio_file:
             variables["SDL_DISKAUDIOFILE"] = audio_file
         self.stderr = tempfile.TemporaryFile()
         self.started = time.monotonic()
-        self.process = subprocess.Popen([program], env=server.environment(**variables),
-                                        stdout=subprocess.DEVNULL, stderr=self.stderr,
+        self.process = subprocess.Popen([program, *arguments], env=server.environment(**variables),
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr, cwd=cwd,
                                         preexec_fn=_end_with_parent)
         self.status = None
         self.window = None

@@ -1,0 +1,87 @@
+#include "platform/sdl/overlay.h"
+
+#include <string_view>
+
+#include "platform/font.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr int cell = 8;
+
+// Cells of 8 x 8 pixels, 40 across and 25 down, as the game's text.
+constexpr std::string_view help_lines[] = {
+    "     KORVAL TURFWICK ZETA: KEYS",
+    "",
+    "Intro, title  Enter: skip, go on",
+    "Menu          Up, Down: choose",
+    "              Enter: confirm",
+    "Match         arrows: move",
+    "              Home PgUp PgDn End:",
+    "                move diagonally",
+    "              Esc: back to the menu",
+    "Full time     Enter: back to the menu",
+    "Any screen    F1: this card",
+    "              Pause, F5: pause",
+    "              F6: mute, F7 F8: volume",
+    "              F11, Alt+Enter:",
+    "                full screen on, off",
+    "              F12: screenshot",
+    "Controller    d-pad, stick: move",
+    "              A, Start: Enter",
+    "              B, Back: Esc",
+    "",
+    "       Any key closes this card",
+};
+constexpr int help_rows = sizeof help_lines / sizeof help_lines[0];
+constexpr PixelRect help_card{cell / 2, (25 - help_rows - 2) * cell / 2, 39 * cell, (help_rows + 2) * cell};
+
+constexpr std::string_view paused_text = "PAUSED";
+constexpr PixelRect paused_mark{(40 - 10) * cell / 2, 12 * cell - cell / 2, 10 * cell, 2 * cell};
+
+void fill(RgbFrame& rgb, const PixelRect& rect, std::uint32_t colour) {
+  for (int y = rect.y; y < rect.y + rect.height; ++y)
+    for (int x = rect.x; x < rect.x + rect.width; ++x) rgb[static_cast<std::size_t>(y) * screen_width + x] = colour;
+}
+
+// A box of paper with a one-pixel ink border.
+void box(RgbFrame& rgb, const PixelRect& rect, std::uint32_t ink, std::uint32_t paper) {
+  fill(rgb, rect, ink);
+  fill(rgb, {rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2}, paper);
+}
+
+void text(RgbFrame& rgb, int x, int y, std::string_view line, std::uint32_t ink) {
+  for (unsigned char c : line) {
+    const Glyph& glyph = font_cp437[c];
+    for (int row = 0; row < cell; ++row)
+      for (int column = 0; column < cell; ++column)
+        if (glyph[row] & (0x80 >> column)) rgb[static_cast<std::size_t>(y + row) * screen_width + x + column] = ink;
+    x += cell;
+  }
+}
+
+}  // namespace
+
+PixelRect overlay_area(Overlay overlay) {
+  switch (overlay) {
+    case Overlay::paused: return paused_mark;
+    case Overlay::help: return help_card;
+    case Overlay::none: break;
+  }
+  return {};
+}
+
+void paint_overlay(Overlay overlay, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper) {
+  const PixelRect area = overlay_area(overlay);
+  if (area.width == 0) return;
+  box(rgb, area, ink, paper);
+  if (overlay == Overlay::paused) {
+    text(rgb, area.x + (area.width - static_cast<int>(paused_text.size()) * cell) / 2, area.y + cell / 2, paused_text,
+         ink);
+    return;
+  }
+  for (int row = 0; row < help_rows; ++row) text(rgb, area.x + cell, area.y + (row + 1) * cell, help_lines[row], ink);
+}
+
+}  // namespace platform::sdl
