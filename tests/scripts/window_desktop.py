@@ -29,7 +29,7 @@ import numpy
 
 import picture_compare
 import window_play
-from window_play import MATCH_CLOCK, MENU_BALLS, Player
+from window_play import MATCH_CLOCK, Player
 import x_session
 from x_session import Failure, check
 
@@ -142,27 +142,13 @@ def a_whole_run(server, program, references, work, failures):
         player = Player(game, failures)
         any_side = next(iter(references.values()))
         window_keys_at_the_intro(game, player, any_side, pictures)
-        game.press("Return")
-        player.expect("the finished title", any_side.picture("title"))
-        game.press("Return")
-        player.expect("the menu", any_side.picture("menu"), ignore=MENU_BALLS)
-        game.press("Down")
-        player.expect("the menu on TWO PLAYERS", any_side.picture("menu_two_players"), ignore=MENU_BALLS)
-        game.press("Return")
-        side = player.which("a kick-off of either side",
-                            {side: reference.picture("kick_off") for side, reference in references.items()},
-                            ignore=MATCH_CLOCK)
-        reference = references[side]
+        reference = window_play.into_a_two_player_match(game, player, references)
         pause_in_a_move(game, player, reference)
         game.press("w")
         player.expect("the move of W bound to Up", reference.picture("bound_up"), ignore=MATCH_CLOCK)
         game.press("q")
         player.expect("the move of Q bound to Home", reference.picture("bound_home"), ignore=MATCH_CLOCK)
-        game.press("Escape")
-        player.expect("the menu after Esc", reference.picture("menu_again"), ignore=MENU_BALLS)
-        game.press("Down", "Down")
-        player.expect("the menu on QUIT", reference.picture("quit"), ignore=MENU_BALLS)
-        game.press("Return")
+        window_play.leave_and_quit(game, player, reference)
         status = game.wait_for_exit(10)
         check(status == 0, f"QUIT: exit status {status}, not 0")
         lines = game.error_output().splitlines()

@@ -159,6 +159,32 @@ class Player:
         print(f"kept the pictures as {stem}-*.png")
 
 
+def into_a_two_player_match(game, player, references):
+    """From the finished intro: Enter through the title, the menu to TWO
+    PLAYERS and Enter. The references of the side that kicks off."""
+    any_side = next(iter(references.values()))
+    game.press("Return")
+    player.expect("the finished title", any_side.picture("title"))
+    game.press("Return")
+    player.expect("the menu", any_side.picture("menu"), ignore=MENU_BALLS)
+    game.press("Down")
+    player.expect("the menu on TWO PLAYERS", any_side.picture("menu_two_players"), ignore=MENU_BALLS)
+    game.press("Return")
+    side = player.which("a kick-off of either side",
+                        {side: reference.picture("kick_off") for side, reference in references.items()},
+                        ignore=MATCH_CLOCK)
+    return references[side]
+
+
+def leave_and_quit(game, player, reference):
+    """Esc from the match, the arrows to QUIT and Enter."""
+    game.press("Escape")
+    player.expect("the menu after Esc", reference.picture("menu_again"), ignore=MENU_BALLS)
+    game.press("Down", "Down")
+    player.expect("the menu on QUIT", reference.picture("quit"), ignore=MENU_BALLS)
+    game.press("Return")
+
+
 def expect_clean_end(game, how, timeout=10):
     status = game.wait_for_exit(timeout)
     check(status == 0, f"{how}: exit status {status}, not 0")
@@ -174,18 +200,7 @@ def play_a_whole_run(server, window_program, references, failures_folder):
         player.expect("the finished intro in a wider window", any_side.picture("intro"))
         game.resize(*DESKTOP)
         player.expect("the finished intro at the full size again", any_side.picture("intro"))
-        game.press("Return")
-        player.expect("the finished title", any_side.picture("title"))
-        game.press("Return")
-        player.expect("the menu", any_side.picture("menu"), ignore=MENU_BALLS)
-        game.press("Down")
-        player.expect("the menu on TWO PLAYERS", any_side.picture("menu_two_players"), ignore=MENU_BALLS)
-        game.press("Return")
-
-        side = player.which("a kick-off of either side",
-                            {side: reference.picture("kick_off") for side, reference in references.items()},
-                            ignore=MATCH_CLOCK)
-        reference = references[side]
+        reference = into_a_two_player_match(game, player, references)
         game.press(*["Up"] * 9)
         player.expect("the goal after nine moves up", reference.picture("goal"), ignore=MATCH_CLOCK)
 
@@ -193,11 +208,7 @@ def play_a_whole_run(server, window_program, references, failures_folder):
         game.press(*KEYPAD_MOVES)
         player.expect("the keypad's moves, as the cursor block's", reference.picture("keypad"), ignore=MATCH_CLOCK)
 
-        game.press("Escape")
-        player.expect("the menu after Esc", reference.picture("menu_again"), ignore=MENU_BALLS)
-        game.press("Down", "Down")
-        player.expect("the menu on QUIT", reference.picture("quit"), ignore=MENU_BALLS)
-        game.press("Return")
+        leave_and_quit(game, player, reference)
         expect_clean_end(game, "QUIT")
 
 
