@@ -24,7 +24,8 @@ void clear_goal() {
 void restart() {
   stuck_goal = 0;
   turn_passed = 0;
-  match_next = std::ranges::all_of(centre_probes, is_blocked) ? MatchStep::start_match : MatchStep::kick_off;
+  const bool closed_in = std::all_of(centre_probes.begin(), centre_probes.end(), is_blocked);
+  match_next = closed_in ? MatchStep::start_match : MatchStep::kick_off;
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ void restart() {
 // goal) plays in side 1's colour with side 1's keys, so it concedes as side 1
 // does rather than freezing the match.
 void check_stuck() {
-  if (!std::ranges::all_of(near_probes(), is_blocked)) return;
+  const auto probes = near_probes();
+  if (!std::all_of(probes.begin(), probes.end(), is_blocked)) return;
   play_sound_effect(3);
   stuck_goal = 1;
   if (side_to_move == 2)

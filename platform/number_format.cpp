@@ -1,7 +1,7 @@
 #include "platform/number_format.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/host.h"
@@ -20,10 +20,12 @@ struct Decimal {
 Decimal round_to_significant_digits(float magnitude) {
   if (magnitude == 0) return {"0", 0};
   // Every float has a finite decimal expansion; 120 places hold all of it, so
-  // the rounding below sees the exact value, not an already rounded one.
+  // the rounding below sees the exact value, not an already rounded one. The C
+  // library prints it exactly, as std::to_chars would; the browser's C++
+  // library has no floating-point to_chars.
   char text[160];
-  const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 120);
-  const std::string all(text, written.ptr);
+  std::snprintf(text, sizeof text, "%.120e", static_cast<double>(magnitude));
+  const std::string all(text);
   const auto e_at = all.find('e');
   int first_exponent = std::atoi(all.c_str() + e_at + 1);
   std::string digits = all.substr(0, 1) + all.substr(2, e_at - 2);

@@ -1,6 +1,6 @@
 // The 24-bit generator: state <- (state * 0xFD43FD + 0xC39EC3) mod 2^24.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/pacing.h"
 #include "platform/random_state.h"
@@ -18,7 +18,8 @@ float random_unit() {
 
 void seed_random(double value) {
   platform::count_call();
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);  // std::bit_cast, which the browser's C++ library lacks
   const std::uint32_t w2 = (bits >> 32) & 0xFFFF;
   const std::uint32_t w3 = (bits >> 48) & 0xFFFF;
   platform::random_state = ((w3 ^ w2) << 8) | (platform::random_state & 0xFF);

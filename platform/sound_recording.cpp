@@ -21,7 +21,7 @@ std::span<const ScheduledEntry> started_entries(TimerCount now) {
   const std::vector<ScheduledEntry>& played = played_entries();
   const auto first_waiting = std::find_if(played.begin(), played.end(),
                                           [&](const ScheduledEntry& scheduled) { return scheduled.start > now; });
-  return {played.begin(), first_waiting};
+  return {played.data(), static_cast<std::size_t>(first_waiting - played.begin())};
 }
 
 void append_little_endian(std::string& bytes, std::uint32_t value, int size) {

@@ -1,8 +1,10 @@
 // The text and number functions the game applies to strings.
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -100,14 +102,16 @@ int text_length(const Text& text) {
 
 double text_value(const Text& text) {
   const std::string number = number_at_start(text);
-  double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
+  // strtod reads these few characters as from_chars does (which the browser's
+  // C++ library lacks for reals); out of range is an infinity or a zero it
+  // flags, as from_chars's result_out_of_range.
+  errno = 0;
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (errno == ERANGE && (std::isinf(value) || value == 0)) {
     if (too_large(number)) platform::stop("Overflow");
     return 0;
   }
-  return error == std::errc() ? value : 0;
+  return value;
 }
 
 float whole_part(float value) {

@@ -1,7 +1,12 @@
 // The characters print_number writes.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "platform/number_format.h"
 #include "tests/drawing_support.h"
@@ -46,4 +51,20 @@ TEST(NumberFormat, InfinityAndNotANumberAreAnOverflow) {
   using testing_support::stop_message;
   EXPECT_EQ(stop_message([] { format_number(std::numeric_limits<float>::infinity()); }), "Overflow");
   EXPECT_EQ(stop_message([] { format_number(std::numeric_limits<float>::quiet_NaN()); }), "Overflow");
+}
+
+// The exact digits come from the C library's printf, which the browser's C++
+// library also has; they must be std::to_chars's, digit for digit.
+TEST(NumberFormat, TheCLibraryPrintsAFloatsExactDigitsAsToCharsDoes) {
+  const auto check = [](float value) {
+    char printed[160], converted[160];
+    std::snprintf(printed, sizeof printed, "%.120e", static_cast<double>(value));
+    const auto end = std::to_chars(converted, converted + sizeof converted, value, std::chars_format::scientific, 120);
+    ASSERT_EQ(std::string(printed), std::string(converted, end.ptr)) << value;
+  };
+  // Every 4099th bit pattern of the positive floats, subnormals included.
+  for (std::uint64_t bits = 1; bits < 0x7F80'0000u; bits += 4099) check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  for (float value : {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                      std::numeric_limits<float>::max(), 0.1f, 0.5f, 1.0f / 3, 1234566.5f, 9999999.5f})
+    check(value);
 }

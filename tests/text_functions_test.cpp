@@ -1,7 +1,11 @@
 // The text and number functions.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "platform/services.h"
@@ -60,4 +64,40 @@ TEST(TextFunctions, TextValueReadsTheNumberAtTheStart) {
 TEST(TextFunctions, WholePartFloors) {
   const float cases[][2] = {{2.7f, 2}, {3, 3}, {-2.5f, -3}, {-0.1f, -1}, {0.99f, 0}};
   for (const auto& c : cases) EXPECT_EQ(whole_part(c[0]), c[1]) << c[0];
+}
+
+// text_value reads with strtod, which the browser's C++ library has; it must
+// read every number as std::from_chars does, out of range included.
+TEST(TextFunctions, TextValueReadsAsFromCharsDoes) {
+  std::mt19937 random(12);
+  const auto digits = [&](int most) {
+    std::string text(std::uniform_int_distribution<int>(0, most)(random), '0');
+    for (char& c : text) c = static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 200'000; ++i) {
+    std::string number = random() % 3 == 0 ? "-" : "";
+    number.append(digits(25));
+    if (random() % 2) number.append(".").append(digits(25));
+    if (random() % 2) {
+      const char* signs[] = {"", "+", "-"};
+      number.append("e").append(signs[random() % 3]).append(std::to_string(random() % 700));
+    }
+    double expected = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), expected);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+      const bool too_large = std::fabs(std::strtold(number.c_str(), nullptr)) > 1;
+      if (too_large) {
+        ASSERT_EQ(stop_message([&] { text_value(number); }), "Overflow") << number;
+        continue;
+      }
+      expected = 0;
+    } else if (error != std::errc()) {
+      expected = 0;
+    }
+    const double value = text_value(number);
+    ASSERT_EQ(std::signbit(value), std::signbit(expected)) << number;
+    ASSERT_TRUE(value == expected) << number << ": " << value << ", not " << expected;
+  }
 }
