@@ -1,6 +1,7 @@
 # Two commands for a fresh Debian or Ubuntu machine: `make run` and `make test`.
 # Both install what is missing, configure a Release build in build/ and build
 # it: `make run` only the game and what it needs, `make test` everything.
+# `make web` builds the web page into build-web/ (`make test` builds and tests it too).
 # `make test` with CI=true in the environment also runs the sanitizer builds
 # and short fuzz runs; see the README's testing section for the other targets.
 
@@ -13,6 +14,14 @@ TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev \
 # What CPack needs for the package's dependencies (dpkg-shlibdeps and file).
 PACKAGE_PACKAGES = dpkg-dev file
 SANITIZER_PACKAGES = clang libclang-rt-14-dev
+WEB_PACKAGES = emscripten
+BROWSER_TEST_PACKAGES = chromium
+# node and npm come from Debian only where they are missing: another install
+# of them (with npm of its own) is left alone, which Debian's would conflict with.
+NODE_PACKAGES = $(shell command -v node >/dev/null && command -v npm >/dev/null || echo nodejs npm)
+WEB_BUILD = build-web
+# Debian's emscripten runs its tools with Debian's node modules and Python.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
 # How long `make fuzz` runs each fuzz target, and how many runs `make soak` makes.
 FUZZ_SECONDS ?= 600
@@ -30,8 +39,8 @@ CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 CONFIGURE_ASAN = CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DTURFWICK_BENCH=OFF \
   -DTURFWICK_SANITIZE=address,undefined -DTURFWICK_FUZZ=ON
 
-.PHONY: run test build bench package deps test-deps package-deps sanitizer-deps test-sanitizers test-asan test-tsan \
-  fuzz soak clean
+.PHONY: run test build web bench package deps test-deps package-deps web-deps browser-test-deps sanitizer-deps \
+  test-sanitizers test-asan test-tsan fuzz soak clean
 
 # A build/ that `make test` configured keeps its tests, but `make run` builds
 # none of them; a fresh one is configured without them.
@@ -42,7 +51,8 @@ run: deps
 	cmake --build $(BUILD) -j $(JOBS) --target turfwick
 	$(BUILD)/turfwick
 
-test: build
+test: browser-test-deps build web
+	cmake -S . -B $(BUILD) -DTURFWICK_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)
 	cd $(BUILD) && $(CTEST)
 	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory test-sanitizers; fi
 
@@ -53,6 +63,11 @@ bench: build
 build: deps test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTURFWICK_TESTS=ON -DTURFWICK_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The game as a web page: build-web/index.html and the script it loads.
+web: web-deps
+	$(EMSCRIPTEN_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-sanitizers: test-asan test-tsan
 
@@ -111,5 +126,15 @@ package-deps:
 sanitizer-deps:
 	$(call install,$(SANITIZER_PACKAGES))
 
+web-deps:
+	$(call install,$(WEB_PACKAGES) $(NODE_PACKAGES))
+
+# Chromium, and the browser driver at the versions of its lock file.
+browser-test-deps: web-deps tests/web/node_modules/.package-lock.json
+	$(call install,$(BROWSER_TEST_PACKAGES))
+
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-package
+	rm -rf $(BUILD) build-asan build-tsan build-package $(WEB_BUILD) tests/web/node_modules

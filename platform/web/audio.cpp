@@ -1,0 +1,35 @@
+#include "platform/web/audio.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "platform/sound_queue.h"
+#include "platform/sound_stream.h"
+
+namespace {
+
+// The script processor's buffer: 256 samples, about 6 ms, as the window's
+// device; the stream's lag covers it and the game's wake-up.
+constexpr int sound_buffer_samples = 256;
+
+platform::SoundStream stream;
+std::array<std::int16_t, sound_buffer_samples> samples;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void turfwick_attach_sound(int attached) {
+  stream = platform::SoundStream{};
+  platform::attach_sound_device(attached != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int16_t* turfwick_fill_sound(int count) {
+  stream.fill(std::span(samples).first(static_cast<std::size_t>(std::clamp(count, 0, sound_buffer_samples))));
+  return samples.data();
+}
+
+}

@@ -1,0 +1,144 @@
+// The page's side of the web backend, run before the game starts: the
+// canvas, full screen, the sound device and the hooks for the page's tests.
+// The game calls in through Module.turfwick* (platform/web/*.cpp).
+(() => {
+  'use strict';
+  const width = 320, height = 200;
+  const shown = document.getElementById('screen');
+  const shownContext = shown.getContext('2d', {alpha: false});
+  const source = document.createElement('canvas');
+  source.width = width;
+  source.height = height;
+  const sourceContext = source.getContext('2d', {alpha: false});
+  let ended = null;
+
+  // The largest 4:3 area centred in the window, in device pixels, as the
+  // window build's picture_area.
+  function pictureArea(windowWidth, windowHeight) {
+    let areaWidth, areaHeight;
+    if (windowWidth * 3 >= windowHeight * 4) {
+      areaHeight = windowHeight;
+      areaWidth = Math.floor((windowHeight * 8 + 3) / 6);
+    } else {
+      areaWidth = windowWidth;
+      areaHeight = Math.floor((windowWidth * 6 + 4) / 8);
+    }
+    return {x: Math.floor((windowWidth - areaWidth) / 2), y: Math.floor((windowHeight - areaHeight) / 2),
+            width: areaWidth, height: areaHeight};
+  }
+
+  // Crisp at any size: the canvas holds the picture enlarged by whole pixels
+  // (each axis the least that reaches the area) and the browser scales that
+  // down smoothly to the area, so only the pixel edges are blended.
+  function draw() {
+    shownContext.imageSmoothingEnabled = false;
+    if (ended) {
+      shownContext.fillStyle = '#000';
+      shownContext.fillRect(0, 0, shown.width, shown.height);
+    } else {
+      shownContext.drawImage(source, 0, 0, shown.width, shown.height);
+    }
+  }
+
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const area = pictureArea(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio));
+    shown.width = width * Math.max(1, Math.ceil(area.width / width));
+    shown.height = height * Math.max(1, Math.ceil(area.height / height));
+    Object.assign(shown.style, {left: `${area.x / ratio}px`, top: `${area.y / ratio}px`,
+                                width: `${area.width / ratio}px`, height: `${area.height / ratio}px`});
+    draw();
+  }
+  window.addEventListener('resize', layOut);
+  layOut();
+
+  Module.turfwickShow = rgba => {
+    sourceContext.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                                             width, height), 0, 0);
+    draw();
+  };
+
+  Module.turfwickToggleFullscreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen().catch(() => {});
+  };
+
+  Module.turfwickEnded = (status, message) => {
+    ended = {status, message};
+    draw();
+    const line = document.getElementById('ending');
+    if (status === 0) {
+      line.textContent = 'The game has ended. Reload the page to play it again.';
+    } else {
+      line.textContent = `The game stopped: ${message}. Reload the page to play it again.`;
+      console.error(`turfwick: ${message}`);
+    }
+    line.hidden = false;
+  };
+
+  // The sound: opened at the first key or click, as browsers allow; detached
+  // while the page is hidden, so that nothing queued meanwhile plays later.
+  let audio = null;
+  let capture = null;
+  function startAudio() {
+    if (audio || ended || !Module.calledRun) return;
+    const context = new (window.AudioContext || window.webkitAudioContext)({sampleRate: 44100});
+    const node = context.createScriptProcessor(256, 1, 1);
+    node.onaudioprocess = event => {
+      const out = event.outputBuffer.getChannelData(0);
+      const at = Module._turfwick_fill_sound(out.length) >> 1;
+      const samples = HEAP16.subarray(at, at + out.length);
+      for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+      if (capture) capture.push(Int16Array.from(samples));
+    };
+    node.connect(context.destination);
+    audio = {context, node};
+    Module._turfwick_attach_sound(1);
+    context.resume().catch(() => {});
+  }
+  window.addEventListener('keydown', startAudio, true);
+  window.addEventListener('pointerdown', startAudio, true);
+  document.addEventListener('visibilitychange', () => {
+    if (!audio || ended) return;
+    if (document.hidden) {
+      Module._turfwick_attach_sound(0);
+      audio.context.suspend().catch(() => {});
+    } else {
+      Module._turfwick_attach_sound(1);
+      audio.context.resume().catch(() => {});
+    }
+  });
+
+  // Keys go to the page: focus on load and after a click.
+  window.addEventListener('load', () => window.focus());
+  window.addEventListener('pointerdown', () => window.focus());
+
+  const base64 = bytes => {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+
+  // What the page's tests read: the game's last frame, its sound log and the
+  // samples its audio rendered.
+  const query = new URLSearchParams(location.search);
+  Module.turfwickKeepSoundLog = query.has('sound-log');
+  window.turfwick = {
+    ready: () => Module.calledRun === true,
+    screenIndices: () => base64(HEAPU8.subarray(Module._turfwick_frame_pixels(),
+                                                Module._turfwick_frame_pixels() + width * height)),
+    palette: () => Array.from(HEAPU8.subarray(Module._turfwick_frame_palette(),
+                                              Module._turfwick_frame_palette() + 3 * 256)),
+    soundLog: () => UTF8ToString(Module._turfwick_sound_log()),
+    audioState: () => (audio ? audio.context.state : 'none'),
+    startCapture: () => { capture = []; },
+    capturedSamples: () => {
+      const all = new Int16Array((capture || []).reduce((sum, part) => sum + part.length, 0));
+      let at = 0;
+      for (const part of capture || []) all.set(part, at), at += part.length;
+      capture = null;
+      return base64(new Uint8Array(all.buffer));
+    },
+    ended: () => ended,
+  };
+})();

@@ -1,0 +1,91 @@
+#include "platform/web/page_host.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/display_colour.h"
+
+namespace platform::web {
+
+namespace {
+
+// The local time of day in hundredths of a second.
+EM_JS(double, local_centiseconds_of_day, (), {
+  const now = new Date();
+  const seconds = (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds();
+  return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
+});
+
+// Sleeps for about ms milliseconds, or until the page's next key press when
+// wake_on_key is set (the key handler calls Module.turfwickWake).
+EM_ASYNC_JS(void, sleep_on_page, (double ms, int wake_on_key), {
+  await new Promise(resolve => {
+    const done = () => {
+      clearTimeout(timer);
+      Module.turfwickWake = null;
+      resolve();
+    };
+    const timer = setTimeout(done, ms);
+    if (wake_on_key) Module.turfwickWake = done;
+  });
+});
+
+EM_JS(void, show_on_canvas, (const std::uint8_t* rgba), { Module.turfwickShow(rgba); });
+
+EM_JS(void, wake_the_game, (), {
+  if (Module.turfwickWake) Module.turfwickWake();
+});
+
+TimerCount time_of_day_at_start() {
+  const auto centiseconds = static_cast<TimerCount>(local_centiseconds_of_day());
+  return centiseconds / 100 * timer_hz + centiseconds % 100 * timer_hz / 100;
+}
+
+double ms_of_counts(TimerCount counts) { return static_cast<double>(counts) * 1000.0 / timer_hz; }
+
+// The picture as the canvas takes it: 320 x 200 RGBA.
+std::array<std::uint8_t, screen_width * screen_height * 4> rgba;
+
+}  // namespace
+
+PageHost::PageHost() : start_ms_(emscripten_get_now()), start_time_of_day_(time_of_day_at_start()) {}
+
+TimerCount PageHost::now() {
+  // Microseconds apart, so that nothing overflows in a long run.
+  const auto us = static_cast<std::int64_t>((emscripten_get_now() - start_ms_) * 1000.0);
+  return us / 1'000'000 * timer_hz + us % 1'000'000 * timer_hz / 1'000'000;
+}
+
+void PageHost::wait(TimerCount deadline, bool wake_on_key) {
+  // A timer may fire a little early: sleep again for the rest.
+  for (TimerCount left = deadline - now(); left > 0; left = deadline - now()) {
+    if (wake_on_key && !keys_.empty()) return;
+    sleep_on_page(std::ceil(ms_of_counts(left)), wake_on_key);
+  }
+}
+
+void PageHost::present(const Screen& screen) {
+  frame_.pixels = screen.pixels;
+  frame_.palette = screen.palette;
+  std::array<std::array<std::uint8_t, 4>, 256> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb6& entry = screen.palette[i];
+    colours[i] = {displayed_component(entry.red), displayed_component(entry.green),
+                  displayed_component(entry.blue), 255};
+  }
+  for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+    const auto& colour = colours[screen.pixels[i]];
+    std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * i);
+  }
+  show_on_canvas(rgba.data());
+}
+
+void PageHost::press(std::string key) {
+  keys_.push(std::move(key));
+  wake_the_game();
+}
+
+}  // namespace platform::web

@@ -1,0 +1,75 @@
+#include "platform/web/page_runner.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <new>
+#include <string>
+
+#include "platform/sound_recording.h"
+#include "platform/web/key_text.h"
+#include "platform/web/page_host.h"
+
+namespace platform::web {
+
+namespace {
+
+PageHost* page_host = nullptr;
+
+EM_JS(void, toggle_fullscreen, (), { Module.turfwickToggleFullscreen(); });
+EM_JS(void, show_end, (int status, const char* message), { Module.turfwickEnded(status, UTF8ToString(message)); });
+// The page's tests read the sound log: it is kept only when they ask.
+EM_JS(int, page_keeps_sound_log, (), { return Module.turfwickKeepSoundLog ? 1 : 0; });
+
+// Returns true for keys the browser must not act on too (scrolling, ...).
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
+  const std::string key = event->key;
+  const KeyModifiers modifiers{event->altKey != 0, event->ctrlKey != 0, event->metaKey != 0};
+  if (toggles_fullscreen(key, modifiers)) {
+    if (!event->repeat) toggle_fullscreen();
+    return EM_TRUE;
+  }
+  auto text = key_text_of_press(key, modifiers);
+  if (!text) return EM_FALSE;
+  page_host->press(std::move(*text));
+  return left_to_the_browser(key) ? EM_FALSE : EM_TRUE;
+}
+
+}  // namespace
+
+int run_page(void (*main_program)()) {
+  static PageHost host;
+  page_host = &host;
+  install_host(&host);
+  if (page_keeps_sound_log()) record_sound();
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, on_key_down);
+  ProgramEnd end;
+  try {
+    main_program();
+  } catch (const ProgramEnd& ended) {
+    end = ended;
+  } catch (const std::bad_alloc&) {
+    end = {1, "Out of memory"};
+  }
+  show_end(end.status, end.message.c_str());
+  return end.status;
+}
+
+}  // namespace platform::web
+
+extern "C" {
+
+// The test hooks' view of the last frame shown.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* turfwick_frame_pixels() {
+  return platform::web::page_host->frame().pixels.data();
+}
+EMSCRIPTEN_KEEPALIVE const Rgb6* turfwick_frame_palette() {
+  return platform::web::page_host->frame().palette.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* turfwick_sound_log() {
+  static std::string log;
+  log = platform::sound_log_csv();
+  return log.c_str();
+}
+
+}

@@ -1,0 +1,12 @@
+// The game on a web page: runs the game on the page's thread under a
+// PageHost, with the page's keys, and tells the page how it ended: QUIT
+// leaves a black canvas and a line saying the game has ended; a stop of the
+// services ("Illegal function call", ...) shows its message on the page and
+// in the console.
+#pragma once
+
+namespace platform::web {
+
+int run_page(void (*main_program)());
+
+}  // namespace platform::web

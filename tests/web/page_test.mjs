@@ -1,0 +1,362 @@
+// The game on its web page, as a person plays it, in Debian's Chromium
+// (headless), loaded from disk and from a static server on 127.0.0.1.
+//
+// The keys are those of the window test (tests/scripts/window_play.py):
+// Enter through the finished intro and title, the menu's arrows, a
+// two-player match with nine moves up into the top goal and eight moves on
+// the keypad with Num Lock off, Esc, the arrows to QUIT and Enter. At each
+// stop the page's frame (its 320 x 200 colour indices and palette, read
+// through the page's test hook) must be the headless runner's for the same
+// keys, leaving out only the menu's balls and the match clock, which depend
+// on the moment. The kick-off side is drawn from the clock, so the runner is
+// asked for both and the one the page shows is followed.
+//
+// Also: the canvas shown at two window sizes (4:3, centred on black, crisp),
+// the sound log equal to the runner's, the rendered samples of the goal
+// sweep as its square wave, no key of the game left to scroll the page, and
+// QUIT's black canvas and ending line.
+//
+//   node page_test.mjs TURFWICK-HEADLESS BUILD-WEB-FOLDER
+import {spawn, spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
+import {PNG} from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+import {readIndexedPng} from './indexed_png.mjs';
+
+const WIDTH = 320, HEIGHT = 200;
+// Generous for a loaded machine: the slowest step, the title, takes 7.5 s.
+const SCREEN_TIMEOUT_MS = 30_000;
+const POLL_MS = 100;
+
+const SNAPSHOTS = [
+  [80, 'intro'], [255, 'title'], [265, 'menu'], [268, 'menu_two_players'], [285, 'kick_off'], [440, 'goal'],
+  [560, 'keypad'], [575, 'menu_again'], [580, 'quit'],
+];
+const KEYPAD = [  // Num Lock off: the keypad's codes with the cursor block's key values
+  ['Numpad2', 'ArrowDown', 40], ['Numpad3', 'PageDown', 34], ['Numpad6', 'ArrowRight', 39],
+  ['Numpad9', 'PageUp', 33], ['Numpad8', 'ArrowUp', 38], ['Numpad7', 'Home', 36], ['Numpad4', 'ArrowLeft', 37],
+  ['Numpad1', 'End', 35],
+];
+const KEYS = `
+at 100 key enter
+at 260 key enter
+at 266 key down
+at 268 key enter
+at 290 key up up up up up up up up up
+at 450 key down pgdn right pgup up home left end
+at 570 key esc
+at 576 key down down
+at 581 key enter
+`;
+const REFERENCE_SCRIPT = KEYS + SNAPSHOTS.map(([tick, name]) =>
+  `at ${tick} snapshot ${name}.png\nat ${tick} palette ${name}.txt\n`).join('') + 'at 285 state kick_off.json\n';
+const SWEEP = [];
+for (let f = 50; f <= 500; f += 25) SWEEP.push(f);
+for (let f = 500; f >= 50; f -= 25) SWEEP.push(f);
+const SWEEP_TONE_TICKS = 6;
+const AMPLITUDE = 4000;
+
+function region(x1, y1, x2, y2) {
+  const mask = new Uint8Array(WIDTH * HEIGHT);
+  for (let y = y1; y <= y2; ++y) mask.fill(1, y * WIDTH + x1, y * WIDTH + x2 + 1);
+  return mask;
+}
+const either = (a, b) => a.map((v, i) => v | b[i]);
+const without = (a, b) => a.map((v, i) => v & (1 - b[i]));
+// The menu's free space, where the balls bounce, and the box corners a ball's
+// margin may cover for a frame; the match clock's digits.
+const MENU_BALLS = either(either(without(region(2, 37, 317, 197), region(83, 85, 236, 148)), region(83, 85, 85, 88)),
+                          region(233, 145, 236, 148));
+const MATCH_CLOCK = region(220, 97, 274, 103);
+
+class Failure extends Error {}
+function check(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+
+// The runner's frames and sound log of the same keys, from a start time of
+// day, which decides the kick-off side.
+function reference(headless, folder, start) {
+  writeFileSync(join(folder, 'script.txt'), REFERENCE_SCRIPT);
+  const run = spawnSync(headless, ['--start', start, '--sound-log', 'sound.csv', 'script.txt'],
+                        {cwd: folder, timeout: 120_000, stdio: 'inherit'});
+  check(run.status === 0, `the runner ended with status ${run.status} for the reference run`);
+  const frames = {};
+  for (const [, name] of SNAPSHOTS) {
+    const palette = readFileSync(join(folder, `${name}.txt`), 'latin1').trim().split('\n')
+      .flatMap(line => line.trim().split(/\s+/).slice(1).map(Number));
+    frames[name] = {indices: readIndexedPng(join(folder, `${name}.png`)).indices, palette};
+  }
+  const side = JSON.parse(readFileSync(join(folder, 'kick_off.json'), 'utf8')).side_to_move;
+  return {frames, side, soundLog: readFileSync(join(folder, 'sound.csv'), 'utf8')};
+}
+
+function referencesForBothSides(headless, work) {
+  const found = new Map();
+  for (let second = 0; second < 60 && found.size < 2; ++second) {
+    const start = `12:00:${String(second).padStart(2, '0')}.00`;
+    const folder = mkdtempSync(join(work, 'reference-'));
+    const found_here = reference(headless, folder, start);
+    if (!found.has(found_here.side)) found.set(found_here.side, found_here);
+  }
+  check(found.size === 2, 'no start time of the runner gives each side the kick-off');
+  return [...found.values()];
+}
+
+// The pixels where the page's frame and a reference differ, ignoring a mask.
+function differences(frame, expected, ignore) {
+  if (frame.palette.some((value, i) => value !== expected.palette[i])) return 'the palette differs';
+  let count = 0, first = -1;
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    if (frame.indices[i] !== expected.indices[i] && !(ignore && ignore[i])) {
+      if (first < 0) first = i;
+      ++count;
+    }
+  }
+  return count === 0 ? null : `${count} pixels differ, the first at (${first % WIDTH}, ${Math.floor(first / WIDTH)})`;
+}
+
+class Player {
+  constructor(page) {
+    this.page = page;
+  }
+
+  async frame() {
+    const [indices, palette] = await this.page.evaluate(() => [turfwick.screenIndices(), turfwick.palette()]);
+    return {indices: new Uint8Array(Buffer.from(indices, 'base64')), palette};
+  }
+
+  // Waits until the page shows one of the candidates; returns its name.
+  async which(what, candidates, ignore) {
+    const until = Date.now() + SCREEN_TIMEOUT_MS;
+    let found = '';
+    for (;;) {
+      const frame = await this.frame();
+      for (const [name, expected] of Object.entries(candidates)) {
+        found = differences(frame, expected, ignore);
+        if (!found) return name;
+      }
+      check(Date.now() < until, `the page never showed ${what}: ${found}`);
+      await new Promise(done => setTimeout(done, POLL_MS));
+    }
+  }
+
+  expect(what, expected, ignore) {
+    return this.which(what, {[what]: expected}, ignore);
+  }
+
+  async press(...keys) {
+    for (const key of keys) await this.page.keyboard.press(key);
+  }
+
+  // A keypad key with Num Lock off, as the browser reports it.
+  async pressKeypad(code, key, keyCode) {
+    const session = await this.page.createCDPSession();
+    for (const type of ['keyDown', 'keyUp'])
+      await session.send('Input.dispatchKeyEvent', {type, code, key, windowsVirtualKeyCode: keyCode, location: 3});
+    await session.detach();
+  }
+}
+
+// The displayed colour of a frame pixel, as the window shows it.
+const displayed = six => Math.floor((six * 255 + 31) / 63);
+
+function pictureArea(width, height) {
+  const [areaWidth, areaHeight] = width * 3 >= height * 4 ? [Math.floor((height * 8 + 3) / 6), height]
+                                                           : [width, Math.floor((width * 6 + 4) / 8)];
+  return {x: Math.floor((width - areaWidth) / 2), y: Math.floor((height - areaHeight) / 2),
+          width: areaWidth, height: areaHeight};
+}
+
+// The shown canvas at a window size: the picture fills the largest 4:3 area,
+// centred, black around it; a window pixel wholly inside a frame pixel has its
+// colour exactly, and one on a pixel edge lies between its neighbours' colours.
+async function checkCanvas(page, frame, width, height) {
+  await page.setViewport({width, height});
+  await new Promise(done => setTimeout(done, 300));
+  const shot = PNG.sync.read(Buffer.from(await page.screenshot({type: 'png'})));
+  check(shot.width === width && shot.height === height, `a screenshot of ${shot.width} x ${shot.height}`);
+  const area = pictureArea(width, height);
+  const colour = (x, y) => {
+    const index = frame.indices[y * WIDTH + x];
+    return [0, 1, 2].map(c => displayed(frame.palette[3 * index + c]));
+  };
+  let wrong = 0, example = '';
+  for (let wy = 0; wy < height; ++wy) {
+    for (let wx = 0; wx < width; ++wx) {
+      const at = 4 * (wy * width + wx), shown = [shot.data[at], shot.data[at + 1], shot.data[at + 2]];
+      const inside = wx >= area.x && wx < area.x + area.width && wy >= area.y && wy < area.y + area.height;
+      let low = [0, 0, 0], high = [0, 0, 0];
+      if (inside) {
+        const ax = wx - area.x, ay = wy - area.y;
+        const x1 = Math.floor(ax * WIDTH / area.width), x2 = Math.floor(((ax + 1) * WIDTH - 1) / area.width);
+        const y1 = Math.floor(ay * HEIGHT / area.height), y2 = Math.floor(((ay + 1) * HEIGHT - 1) / area.height);
+        const near = [colour(x1, y1), colour(x2, y1), colour(x1, y2), colour(x2, y2)];
+        low = [0, 1, 2].map(c => Math.min(...near.map(n => n[c])));
+        high = [0, 1, 2].map(c => Math.max(...near.map(n => n[c])));
+        if (x1 !== x2 || y1 !== y2) low = low.map(v => v - 1), high = high.map(v => v + 1);  // a blend's rounding
+      }
+      if (shown.some((v, c) => v < low[c] || v > high[c])) {
+        if (!wrong++) example = `(${wx}, ${wy}) is ${shown}, not within ${low}..${high}`;
+      }
+    }
+  }
+  check(wrong === 0, `at ${width} x ${height} ${wrong} window pixels are wrong; ${example}`);
+}
+
+// Rows [start, frequency, length] of a sound log.
+const rows = log => log.trim().split('\n').slice(1).map(line => line.split(',').map(Number));
+
+function checkSoundLog(pageLog, runnerLog) {
+  const page = rows(pageLog), runner = rows(runnerLog);
+  const tones = list => list.map(([, frequency, length]) => `${frequency} Hz for ${length}`);
+  check(JSON.stringify(tones(page)) === JSON.stringify(tones(runner)),
+        `the page's sound log ${JSON.stringify(tones(page))} is not the runner's ${JSON.stringify(tones(runner))}`);
+  for (let i = 1; i < page.length; ++i)
+    check(page[i][0] >= page[i - 1][0] + page[i - 1][2] - 1, `sound entry ${i} starts before the one before ended`);
+  const sweep = runner.filter(([, frequency, length]) => frequency > 0 && length === SWEEP_TONE_TICKS);
+  check(JSON.stringify(sweep.map(row => row[1])) === JSON.stringify(SWEEP), 'the runner\'s log has no goal sweep');
+  check(runner.some(([, frequency]) => frequency === 0), 'the runner\'s log has no pauses of the intro');
+}
+
+// The rendered samples of the goal sweep: 38 square waves of ±4000 at their
+// frequencies, each 6 player ticks long (454 or 455 samples at 44,100 Hz).
+function checkSweepSamples(samples) {
+  check(samples.every(s => s === 0 || s === AMPLITUDE || s === -AMPLITUDE),
+        'the rendered samples hold other levels than 0 and ±4000');
+  const tones = [];
+  for (let i = 0; i < samples.length;) {
+    if (samples[i] === 0) { ++i; continue; }
+    let end = i;
+    while (end < samples.length && samples[end] !== 0) ++end;
+    tones.push(samples.subarray(i, end));
+    i = end;
+  }
+  check(tones.length === SWEEP.length, `${tones.length} tones rendered, not the sweep's ${SWEEP.length}`);
+  tones.forEach((tone, n) => {
+    check(tone.length === 454 || tone.length === 455, `sweep tone ${n + 1} is ${tone.length} samples long`);
+    check(tone[0] === AMPLITUDE, `sweep tone ${n + 1} does not start on its first half period`);
+    let half = 0;
+    while (half < tone.length && tone[half] === AMPLITUDE) ++half;
+    const expected = 44100 / (2 * SWEEP[n]);
+    check(Math.abs(half - Math.min(expected, tone.length)) <= 1,
+          `sweep tone ${n + 1}: a half period of ${half} samples, not ${expected.toFixed(1)} (${SWEEP[n]} Hz)`);
+  });
+}
+
+async function playAWholeRun(browser, url, references) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  page.on('console', message => message.type() === 'error' && errors.push(message.text()));
+  // Which keydowns the page left to the browser, seen after the page's own
+  // handlers have run.
+  await page.evaluateOnNewDocument(() => {
+    window.keysNotPrevented = [];
+    window.addEventListener('keydown', event => setTimeout(() => {
+      if (!event.defaultPrevented) window.keysNotPrevented.push(event.key);
+    }));
+  });
+  await page.setViewport({width: 1600, height: 1200});
+  await page.goto(url);
+  check(await page.title() === 'KORVAL TURFWICK ZETA', `the tab's title is ${await page.title()}`);
+  const player = new Player(page);
+  const any = references[0].frames;
+  await player.expect('the finished intro', any.intro);
+  const intro = await player.frame();
+  await checkCanvas(page, intro, 960, 720);
+  await checkCanvas(page, intro, 1400, 900);
+  await page.setViewport({width: 1600, height: 1200});
+
+  await player.press('Enter');
+  await player.expect('the finished title', any.title);
+  await player.press('Enter');
+  await player.expect('the menu', any.menu, MENU_BALLS);
+  await player.press('ArrowDown');
+  await player.expect('the menu on TWO PLAYERS', any.menu_two_players, MENU_BALLS);
+  await player.press('Enter');
+  const side = await player.which('a kick-off of either side',
+                                  Object.fromEntries(references.map((r, i) => [i, r.frames.kick_off])), MATCH_CLOCK);
+  const reference = references[side];
+  const frames = reference.frames;
+
+  await page.evaluate(() => turfwick.startCapture());
+  await player.press(...Array(9).fill('ArrowUp'));
+  await player.expect('the goal after nine moves up', frames.goal, MATCH_CLOCK);
+  for (const key of KEYPAD) await player.pressKeypad(...key);
+  await player.expect('the keypad\'s moves, as the cursor block\'s', frames.keypad, MATCH_CLOCK);
+  // The sweep has ended on the timeline long before the keypad's eight moves.
+  const samples = Buffer.from(await page.evaluate(() => turfwick.capturedSamples()), 'base64');
+  checkSweepSamples(new Int16Array(samples.buffer, samples.byteOffset, samples.length / 2));
+
+  await player.press('Escape');
+  await player.expect('the menu after Esc', frames.menu_again, MENU_BALLS);
+  await player.press('ArrowDown', 'ArrowDown');
+  await player.expect('the menu on QUIT', frames.quit, MENU_BALLS);
+  await player.press('Enter');
+
+  await page.waitForFunction(() => turfwick.ended() !== null, {timeout: SCREEN_TIMEOUT_MS});
+  const ended = await page.evaluate(() => turfwick.ended());
+  check(ended.status === 0, `QUIT ended the game with status ${ended.status}: ${ended.message}`);
+  const line = await page.$eval('#ending', element => (element.hidden ? '' : element.textContent));
+  check(/has ended/.test(line) && /[Rr]eload/.test(line), `after QUIT the page says "${line}"`);
+  check(await page.$eval('#screen', canvas => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height)
+    .data.every((v, i) => i % 4 === 3 || v === 0)), 'after QUIT the canvas is not black');
+
+  checkSoundLog(await page.evaluate(() => turfwick.soundLog()), reference.soundLog);
+  check(await page.evaluate(() => turfwick.audioState()) === 'running', 'the page\'s audio is not running');
+  const left = await page.evaluate(() => window.keysNotPrevented);
+  check(left.length === 0, `keys left to the browser, which may scroll the page: ${left}`);
+  check(await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0), 'the page scrolled');
+  check(errors.length === 0, `the page reported errors: ${errors}`);
+  await page.close();
+}
+
+// python3's static server on a free port of 127.0.0.1; stopped by its PID.
+async function startServer(folder) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', folder],
+                       {stdio: ['ignore', 'pipe', 'ignore']});
+  const port = await new Promise((done, fail) => {
+    let text = '';
+    server.stdout.on('data', chunk => {
+      text += chunk;
+      const found = /port (\d+)/.exec(text);
+      if (found) done(Number(found[1]));
+    });
+    server.on('exit', status => fail(new Failure(`the static server ended with status ${status}`)));
+  });
+  return {url: `http://127.0.0.1:${port}/index.html`, stop: () => server.kill()};
+}
+
+async function main() {
+  const [headless, webFolder] = process.argv.slice(2).map(path => resolve(path));
+  const work = mkdtempSync(join(tmpdir(), 'turfwick-page-'));
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+  let server = null;
+  try {
+    const references = referencesForBothSides(headless, work);
+    const query = '?sound-log';
+    console.log('from disk');
+    await playAWholeRun(browser, pathToFileURL(join(webFolder, 'index.html')).href + query, references);
+    server = await startServer(webFolder);
+    console.log('from', server.url);
+    await playAWholeRun(browser, server.url + query, references);
+    console.log('page test: passed');
+  } finally {
+    if (server) server.stop();
+    await browser.close();
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+main().catch(error => {
+  console.error(error instanceof Failure ? `page test: FAILED: ${error.message}` : error);
+  process.exit(1);
+});
