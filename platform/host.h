@@ -49,6 +49,10 @@ struct ProgramEnd {
   std::string message;  // empty for a normal end
 };
 
+// Runs the game until it ends: how it ended, a lack of memory being the
+// services' "Out of memory".
+ProgramEnd run_to_end(void (*main_program)());
+
 // Stops the program with one of the services' messages ("Illegal function
 // call", "Overflow", "Out of memory"): exit status 1.
 [[noreturn]] void stop(const char* message);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -55,14 +54,7 @@ void print_stop_message(const std::string& message) {
 
 // The game thread: runs the game and tells the event loop how it ended.
 void run_game(void (*main_program)(), Uint32 game_over) {
-  ProgramEnd end;
-  try {
-    main_program();
-  } catch (const ProgramEnd& ended) {
-    end = ended;
-  } catch (const std::bad_alloc&) {
-    end = {1, "Out of memory"};
-  }
+  const ProgramEnd end = run_to_end(main_program);
   if (end.status != 0) {
     print_error(end.message);
     print_stop_message(end.message);

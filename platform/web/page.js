@@ -52,7 +52,9 @@
   window.addEventListener('resize', layOut);
   layOut();
 
+  let firstPictureMs = null;
   Module.turfwickShow = rgba => {
+    if (firstPictureMs === null) firstPictureMs = performance.now();
     sourceContext.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
                                              width, height), 0, 0);
     draw();
@@ -140,5 +142,10 @@
       return base64(new Uint8Array(all.buffer));
     },
     ended: () => ended,
+    firstPictureMs: () => firstPictureMs,
+    state: () => JSON.parse(UTF8ToString(Module._turfwick_state_json())),
+    // Timer counts (1,193,182 a second) since the start; the time of day then.
+    now: () => Module._turfwick_now(),
+    startTimeOfDay: () => Module._turfwick_start_time_of_day(),
   };
 })();

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <new>
 #include <string>
 
 #include "platform/sound_recording.h"
@@ -15,6 +14,7 @@ namespace platform::web {
 namespace {
 
 PageHost* page_host = nullptr;
+std::string (*game_state_json)() = nullptr;
 
 EM_JS(void, toggle_fullscreen, (), { Module.turfwickToggleFullscreen(); });
 EM_JS(void, show_end, (int status, const char* message), { Module.turfwickEnded(status, UTF8ToString(message)); });
@@ -37,20 +37,14 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
-int run_page(void (*main_program)()) {
+int run_page(void (*main_program)(), std::string (*state_json)()) {
+  game_state_json = state_json;
   static PageHost host;
   page_host = &host;
   install_host(&host);
   if (page_keeps_sound_log()) record_sound();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, on_key_down);
-  ProgramEnd end;
-  try {
-    main_program();
-  } catch (const ProgramEnd& ended) {
-    end = ended;
-  } catch (const std::bad_alloc&) {
-    end = {1, "Out of memory"};
-  }
+  const ProgramEnd end = run_to_end(main_program);
   show_end(end.status, end.message.c_str());
   return end.status;
 }
@@ -70,6 +64,16 @@ EMSCRIPTEN_KEEPALIVE const char* turfwick_sound_log() {
   static std::string log;
   log = platform::sound_log_csv();
   return log.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* turfwick_state_json() {
+  static std::string state;
+  state = platform::web::game_state_json();
+  return state.c_str();
+}
+// Timer counts since the start, and the time of day at the start.
+EMSCRIPTEN_KEEPALIVE double turfwick_now() { return static_cast<double>(platform::web::page_host->now()); }
+EMSCRIPTEN_KEEPALIVE double turfwick_start_time_of_day() {
+  return static_cast<double>(platform::web::page_host->start_time_of_day());
 }
 
 }

@@ -5,8 +5,11 @@
 // in the console.
 #pragma once
 
+#include <string>
+
 namespace platform::web {
 
-int run_page(void (*main_program)());
+// state_json gives the game's variables, for the page's tests and figures.
+int run_page(void (*main_program)(), std::string (*state_json)());
 
 }  // namespace platform::web

@@ -1,0 +1,248 @@
+// The web page's figures in headless Chromium, each beside a plain page that
+// the same browser shows in the same run, written into docs/BENCHMARKS.md as
+// its section "The web page" (bench/window_figures.py writes the rest).
+//
+//   node web_figures.mjs BUILD-WEB-FOLDER TURFWICK-HEADLESS BENCHMARKS.md [--clock]
+//
+// --clock adds the match clock after ten minutes of wall time against the
+// runner's for the same keys at the same ticks (ten minutes more).
+import {spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {cpus, tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
+import {gzipSync} from 'node:zlib';
+
+// The browser driver of the page's tests, at the version of their lock file.
+const puppeteer = createRequire(new URL('../tests/web/package.json', import.meta.url))('puppeteer-core');
+
+const TICK_COUNTS = 65536;
+const TIMER_HZ = 1193182;
+const PROCESSOR_SECONDS = 20;
+const CLOCK_MINUTES = 10;
+const START_RUNS = 10;
+const SECTION = '## The web page';
+
+const sleep = ms => new Promise(done => setTimeout(done, ms));
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// A page that only draws a 320 x 200 picture on its canvas from an inline
+// script: once, or at 18.2 Hz, shown as large as the game's.
+function plainPage(folder, name, every) {
+  const path = join(folder, name);
+  writeFileSync(path, `<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+html, body { margin: 0; overflow: hidden; background: #000; }
+canvas { position: absolute; left: 0; top: 0; width: 100vw; height: 100vh; }
+</style></head><body><canvas width="320" height="200"></canvas><script>
+const context = document.querySelector('canvas').getContext('2d', {alpha: false});
+const picture = context.createImageData(320, 200);
+let frame = 0;
+function draw() {
+  for (let i = 0; i < picture.data.length; i += 4) picture.data.set([(i + frame) & 255, 85, 170, 255], i);
+  context.putImageData(picture, 0, 0);
+  ++frame;
+  if (window.firstPictureMs === undefined) window.firstPictureMs = performance.now();
+}
+draw();
+${every ? `setInterval(draw, ${every});` : ''}
+</script></body></html>`);
+  return pathToFileURL(path).href;
+}
+
+// Processor seconds of the browser and all its processes so far.
+function browserSeconds(browserPid) {
+  const parents = new Map(), used = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const fields = readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1].split(' ');
+      parents.set(Number(entry), Number(fields[1]));
+      used.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / 100);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const belongs = pid => {
+    for (let at = pid; at > 1; at = parents.get(at)) if (at === browserPid) return true;
+    return false;
+  };
+  let total = 0;
+  for (const [pid, seconds] of used) if (belongs(pid)) total += seconds;
+  return total;
+}
+
+async function processorUse(browser) {
+  const pid = browser.process().pid;
+  const before = browserSeconds(pid), started = performance.now();
+  await sleep(PROCESSOR_SECONDS * 1000);
+  return 100 * (browserSeconds(pid) - before) / ((performance.now() - started) / 1000);
+}
+
+async function firstPicture(browser, url, read) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(read, {timeout: 30_000});
+  const ms = await page.evaluate(read);
+  await page.close();
+  return ms;
+}
+
+const tick = page => page.evaluate(() => Math.floor(turfwick.now() / 65536));
+
+async function waitForScreen(page, screen, timeout = 60_000) {
+  await page.waitForFunction(name => turfwick.state().screen === name, {timeout, polling: 100}, screen);
+}
+
+// The keys of a whole run up to an idle two-player match, each at the tick
+// the page took it.
+async function startAMatch(page, keysAt) {
+  const press = async key => {
+    await page.keyboard.press(key);
+    keysAt.push([await tick(page), key]);
+  };
+  await page.waitForFunction(() => window.turfwick && turfwick.ready());
+  return press;
+}
+
+function timeText(counts) {
+  const hundredths = Math.floor(counts * 100 / TIMER_HZ);
+  const part = (value, size) => String(value).padStart(size, '0');
+  return `${part(Math.floor(hundredths / 360000), 2)}:${part(Math.floor(hundredths / 6000) % 60, 2)}:` +
+         `${part(Math.floor(hundredths / 100) % 60, 2)}.${part(hundredths % 100, 2)}`;
+}
+
+const RUNNER_KEYS = {Enter: 'enter', ArrowDown: 'down'};
+
+// The runner's match clock for the same keys at the same ticks, at ticks.
+function runnerClocks(headless, start, keysAt, ticks) {
+  const folder = mkdtempSync(join(tmpdir(), 'turfwick-clock-'));
+  const script = keysAt.map(([at, key]) => `at ${at} key ${RUNNER_KEYS[key]}`)
+    .concat(ticks.map(at => `at ${at} state state-${at}.json`), [`at ${Math.max(...ticks) + 1} stop`]).join('\n');
+  writeFileSync(join(folder, 'script.txt'), script + '\n');
+  const run = spawnSync(headless, ['--start', start, '--max-ticks', '100000', 'script.txt'], {cwd: folder});
+  if (run.status !== 0) throw new Error(`the runner ended with status ${run.status}: ${run.stderr}`);
+  const clocks = ticks.map(at => {
+    const state = JSON.parse(readFileSync(join(folder, `state-${at}.json`), 'utf8'));
+    return `${state.match_minutes}:${String(state.match_seconds).padStart(2, '0')}`;
+  });
+  rmSync(folder, {recursive: true, force: true});
+  return clocks;
+}
+
+async function measure(webFolder, headless, withClock) {
+  const folder = mkdtempSync(join(tmpdir(), 'turfwick-figures-'));
+  const game = pathToFileURL(join(webFolder, 'index.html')).href;
+  const figures = {};
+  const page = ['index.html', 'turfwick.js'].map(name => gzipSync(readFileSync(join(webFolder, name)), {level: 9}).length);
+  figures.gzip = page.reduce((a, b) => a + b, 0);
+
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    defaultViewport: {width: 960, height: 720},
+  });
+  try {
+    const plain = plainPage(folder, 'once.html', 0), ticking = plainPage(folder, 'ticking.html', 1000 / 18.2);
+    const gameStarts = [], plainStarts = [];
+    for (let run = 0; run < START_RUNS; ++run) {
+      gameStarts.push(await firstPicture(browser, game, () => window.turfwick && turfwick.firstPictureMs()));
+      plainStarts.push(await firstPicture(browser, plain, () => window.firstPictureMs));
+    }
+    figures.starts = {game: median(gameStarts), plain: median(plainStarts)};
+
+    const run = await browser.newPage();
+    await run.goto(game);
+    const keysAt = [];
+    const press = await startAMatch(run, keysAt);
+    await waitForScreen(run, 'intro');
+    await sleep(12_000);  // the intro finishes
+    await press('Enter');
+    await waitForScreen(run, 'title');
+    await sleep(9_000);  // the title finishes
+    figures.title = await processorUse(browser);
+    await press('Enter');
+    await waitForScreen(run, 'menu');
+    await sleep(1_000);
+    figures.menu = await processorUse(browser);
+    await press('ArrowDown');
+    await press('Enter');
+    await waitForScreen(run, 'match');
+    await sleep(3_000);
+    figures.match = await processorUse(browser);
+    const kickOff = await run.evaluate(() => turfwick.now());
+
+    const beside = await browser.newPage();
+    await beside.goto(ticking);
+    await sleep(1_000);
+    figures.ticking = await processorUse(browser);
+    await beside.close();
+
+    if (withClock) {
+      await sleep(Math.max(0, CLOCK_MINUTES * 60_000 - (await run.evaluate(() => turfwick.now()) - kickOff) * 1000 / TIMER_HZ));
+      const [counts, state, start] = await run.evaluate(() => [turfwick.now(), turfwick.state(), turfwick.startTimeOfDay()]);
+      const at = Math.floor(counts / TICK_COUNTS);
+      figures.clock = {
+        page: `${state.match_minutes}:${String(state.match_seconds).padStart(2, '0')}`,
+        runner: runnerClocks(headless, timeText(start), keysAt, [at - 1, at, at + 1]),
+        minutes: (counts - kickOff) / TIMER_HZ / 60,
+      };
+    }
+  } finally {
+    await browser.close();
+    rmSync(folder, {recursive: true, force: true});
+  }
+  return figures;
+}
+
+function rows(figures) {
+  const percent = value => `${value.toFixed(1)} % of one core`;
+  const later = figures.starts.game - figures.starts.plain;
+  const result = [
+    ['The whole page (index.html and turfwick.js with the WebAssembly inside), gzip-compressed',
+     `${(figures.gzip / 1024).toFixed(0)} KB`, 'at most 200 KB', figures.gzip <= 200 * 1024],
+    ['First picture after navigation, beside a page that draws its canvas from an inline script (median of ' +
+     `${START_RUNS} each, from disk)`,
+     `${figures.starts.game.toFixed(0)} ms against ${figures.starts.plain.toFixed(0)} ms: ${later.toFixed(0)} ms later`,
+     'at most 150 ms later', later <= 150],
+    ['Browser processor use at the finished title, 960 x 720', percent(figures.title), 'at most 3 % of one core',
+     figures.title <= 3],
+    ['Browser processor use in an idle two-player match, 960 x 720', percent(figures.match),
+     'at most 3 % of one core', figures.match <= 3],
+    ['Browser processor use in the menu, 960 x 720, beside a page that puts a 320 x 200 picture on its canvas ' +
+     'at 18.2 Hz', `${percent(figures.menu)} against ${percent(figures.ticking)}: ` +
+     `${(figures.menu / figures.ticking).toFixed(2)} times`, 'at most 1.5 times', figures.menu <= 1.5 * figures.ticking],
+  ];
+  if (figures.clock) {
+    const {page, runner, minutes} = figures.clock;
+    result.push([`Match clock after ${minutes.toFixed(1)} minutes of wall time, against the runner's for the same ` +
+                 'keys at the same ticks (a tick before, at, after)', `${page} against ${runner.join(', ')}`,
+                 'the same as the runner\'s within a tick', runner.includes(page)]);
+  }
+  return result;
+}
+
+function writeSection(path, rowsOfFigures) {
+  const where = `${cpus()[0].model}, ${cpus().length} cores, load average ` +
+                `${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} at the end`;
+  const lines = [
+    SECTION, '',
+    'Measured by `make bench` with `bench/web_figures.mjs` in headless Chromium (Debian\'s), the page opened from ' +
+    'disk; processor use is that of all the browser\'s processes over ' +
+    `${PROCESSOR_SECONDS} s, the page's sound running.`, '',
+    `Measured on ${new Date().toISOString().slice(0, 10)}: ${where}.`, '',
+    '| Figure | Measured | Goal | |', '|---|---|---|---|',
+    ...rowsOfFigures.map(([figure, measured, goal, met]) => `| ${figure} | ${measured} | ${goal} | ${met ? 'met' : 'MISSED'} |`),
+    '',
+  ];
+  let text = readFileSync(path, 'utf8');
+  const at = text.indexOf(SECTION);
+  if (at >= 0) text = text.slice(0, at);
+  writeFileSync(path, text.replace(/\n*$/, '\n\n') + lines.join('\n'));
+}
+
+const [webFolder, headless, benchmarks] = process.argv.slice(2, 5).map(path => resolve(path));
+const figures = await measure(webFolder, headless, process.argv.includes('--clock'));
+const measured = rows(figures);
+writeSection(benchmarks, measured);
+for (const [figure, value, , met] of measured) console.log(`${met ? 'met   ' : 'MISSED'} ${figure}: ${value}`);
