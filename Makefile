@@ -56,8 +56,9 @@ test: browser-test-deps build web
 	cd $(BUILD) && $(CTEST)
 	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory test-sanitizers; fi
 
-bench: build
+bench: browser-test-deps build web
 	cmake --build $(BUILD) --target bench
+	node bench/web_figures.mjs $(WEB_BUILD) $(BUILD)/turfwick-headless docs/BENCHMARKS.md
 
 # Everything: the programs, the tests, the benchmarks and the soak.
 build: deps test-deps

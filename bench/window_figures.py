@@ -224,6 +224,9 @@ def machine():
     return f"{model}, {os.cpu_count()} cores, load average {load} at the start"
 
 
+WEB_SECTION = "## The web page"
+
+
 def write_page(path, rows, where):
     lines = [
         "# Benchmarks",
@@ -244,8 +247,15 @@ def write_page(path, rows, where):
         "that sees the change (under a millisecond for one pixel) and the X server's delivery of the key.",
         "",
     ]
+    # The web page's section (bench/web_figures.mjs) stays as it was.
+    web_section = ""
+    if os.path.exists(path):
+        with open(path) as page:
+            before = page.read()
+        if WEB_SECTION in before:
+            web_section = "\n" + before[before.index(WEB_SECTION):]
     with open(path, "w") as page:
-        page.write("\n".join(lines))
+        page.write("\n".join(lines) + web_section)
 
 
 def main():

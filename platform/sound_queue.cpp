@@ -134,6 +134,11 @@ std::optional<ScheduledEntry> take_sound_entry() {
   return entry;
 }
 
+bool sound_entries_waiting() {
+  const std::lock_guard guard(feed.lock);
+  return feed.count > 0;
+}
+
 void reset_sound() {
   timeline.clear();
   held.clear();

@@ -58,6 +58,8 @@ void attach_sound_device(bool attached);
 bool take_sound_cut();
 // The next entry the player set off, in order, with its place on the timeline.
 std::optional<ScheduledEntry> take_sound_entry();
+// True while the player has set off entries the device has not taken yet.
+bool sound_entries_waiting();
 
 // Forgets everything queued, played and recorded and resets the music
 // settings, as at the start of a program run (for tests).

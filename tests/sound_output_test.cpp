@@ -211,3 +211,14 @@ TEST_F(DeviceStream, DurationZeroSilencesTheStreamAtTheNextBuffer) {
 }
 
 }  // namespace
+
+TEST_F(DeviceStream, EntriesWaitForTheDeviceUntilItTakesThem) {
+  EXPECT_FALSE(platform::sound_entries_waiting());
+  sound_tone(1000, 1.0f);
+  sound_tone(2000, 1.0f);
+  EXPECT_TRUE(platform::sound_entries_waiting());
+  fill(512);  // takes the first, the second still waits
+  EXPECT_TRUE(platform::sound_entries_waiting());
+  fill(5000);
+  EXPECT_FALSE(platform::sound_entries_waiting());
+}

@@ -32,4 +32,6 @@ EMSCRIPTEN_KEEPALIVE const std::int16_t* turfwick_fill_sound(int count) {
   return samples.data();
 }
 
+EMSCRIPTEN_KEEPALIVE int turfwick_sound_waiting() { return platform::sound_entries_waiting() ? 1 : 0; }
+
 }

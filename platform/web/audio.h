@@ -13,4 +13,6 @@ void turfwick_attach_sound(int attached);
 // The next count samples (at most sound_buffer_samples), 16-bit mono at
 // 44,100 Hz.
 const std::int16_t* turfwick_fill_sound(int count);
+// True while entries wait for the page's audio.
+int turfwick_sound_waiting();
 }

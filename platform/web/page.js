@@ -80,8 +80,12 @@
 
   // The sound: opened at the first key or click, as browsers allow; detached
   // while the page is hidden, so that nothing queued meanwhile plays later.
+  // After half a second of silence with nothing queued the audio sleeps (a
+  // running audio device costs several per cent of a core) until the game
+  // sets off a new entry.
   let audio = null;
   let capture = null;
+  const sleepAfterSilentBuffers = Math.ceil(44100 / 2 / 256);
   function startAudio() {
     if (audio || ended || !Module.calledRun) return;
     const context = new (window.AudioContext || window.webkitAudioContext)({sampleRate: 44100});
@@ -90,25 +94,37 @@
       const out = event.outputBuffer.getChannelData(0);
       const at = Module._turfwick_fill_sound(out.length) >> 1;
       const samples = HEAP16.subarray(at, at + out.length);
-      for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+      let silent = true;
+      for (let i = 0; i < out.length; ++i) {
+        out[i] = samples[i] / 32768;
+        silent = silent && samples[i] === 0;
+      }
       if (capture) capture.push(Int16Array.from(samples));
+      audio.silentBuffers = silent ? audio.silentBuffers + 1 : 0;
+      if (audio.silentBuffers >= sleepAfterSilentBuffers && !Module._turfwick_sound_waiting()) {
+        audio.asleep = true;
+        context.suspend().catch(() => {});
+      }
     };
     node.connect(context.destination);
-    audio = {context, node};
+    audio = {context, node, silentBuffers: 0, asleep: false};
     Module._turfwick_attach_sound(1);
     context.resume().catch(() => {});
   }
+  Module.turfwickWakeSound = () => {
+    if (!audio || !audio.asleep || document.hidden) return;
+    audio.asleep = false;
+    audio.silentBuffers = 0;
+    audio.context.resume().catch(() => {});
+  };
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('pointerdown', startAudio, true);
   document.addEventListener('visibilitychange', () => {
     if (!audio || ended) return;
-    if (document.hidden) {
-      Module._turfwick_attach_sound(0);
-      audio.context.suspend().catch(() => {});
-    } else {
-      Module._turfwick_attach_sound(1);
-      audio.context.resume().catch(() => {});
-    }
+    Module._turfwick_attach_sound(document.hidden ? 0 : 1);
+    audio.silentBuffers = 0;
+    audio.asleep = document.hidden;
+    (document.hidden ? audio.context.suspend() : audio.context.resume()).catch(() => {});
   });
 
   // Keys go to the page: focus on load and after a click.
@@ -132,7 +148,7 @@
     palette: () => Array.from(HEAPU8.subarray(Module._turfwick_frame_palette(),
                                               Module._turfwick_frame_palette() + 3 * 256)),
     soundLog: () => UTF8ToString(Module._turfwick_sound_log()),
-    audioState: () => (audio ? audio.context.state : 'none'),
+    audioState: () => (audio ? (audio.asleep ? 'asleep' : audio.context.state) : 'none'),
     startCapture: () => { capture = []; },
     capturedSamples: () => {
       const all = new Int16Array((capture || []).reduce((sum, part) => sum + part.length, 0));

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/display_colour.h"
+#include "platform/sound_queue.h"
 
 namespace platform::web {
 
@@ -35,6 +36,11 @@ EM_ASYNC_JS(void, sleep_on_page, (double ms, int wake_on_key), {
 
 EM_JS(void, show_on_canvas, (const std::uint8_t* rgba), { Module.turfwickShow(rgba); });
 
+// The page's audio sleeps through long silences; new entries wake it.
+EM_JS(void, wake_the_sound, (), {
+  if (Module.turfwickWakeSound) Module.turfwickWakeSound();
+});
+
 EM_JS(void, wake_the_game, (), {
   if (Module.turfwickWake) Module.turfwickWake();
 });
@@ -60,6 +66,7 @@ TimerCount PageHost::now() {
 }
 
 void PageHost::wait(TimerCount deadline, bool wake_on_key) {
+  if (sound_entries_waiting()) wake_the_sound();
   // A timer may fire a little early: sleep again for the rest.
   for (TimerCount left = deadline - now(); left > 0; left = deadline - now()) {
     if (wake_on_key && !keys_.empty()) return;
@@ -68,6 +75,10 @@ void PageHost::wait(TimerCount deadline, bool wake_on_key) {
 }
 
 void PageHost::present(const Screen& screen) {
+  // The game often draws what is already there (the match clock, every
+  // frame): the canvas is drawn only when the picture changes.
+  if (screen.pixels == frame_.pixels && screen.palette == frame_.palette && shown_once_) return;
+  shown_once_ = true;
   frame_.pixels = screen.pixels;
   frame_.palette = screen.palette;
   std::array<std::array<std::uint8_t, 4>, 256> colours;

@@ -42,6 +42,7 @@ class PageHost final : public Host {
   const TimerCount start_time_of_day_;
   KeyQueue keys_;
   Frame frame_;
+  bool shown_once_ = false;
 };
 
 }  // namespace platform::web
