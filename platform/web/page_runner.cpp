@@ -14,9 +14,10 @@ namespace platform::web {
 namespace {
 
 PageHost* page_host = nullptr;
-std::string (*game_state_json)() = nullptr;
+const Game* page_game = nullptr;
 
 EM_JS(void, toggle_fullscreen, (), { Module.turfwickToggleFullscreen(); });
+EM_JS(void, set_title, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, show_end, (int status, const char* message), { Module.turfwickEnded(status, UTF8ToString(message)); });
 // The page's tests read the sound log: it is kept only when they ask.
 EM_JS(int, page_keeps_sound_log, (), { return Module.turfwickKeepSoundLog ? 1 : 0; });
@@ -37,14 +38,15 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
-int run_page(void (*main_program)(), std::string (*state_json)()) {
-  game_state_json = state_json;
+int run_page(int, char**, const Game& game) {
+  page_game = &game;
+  set_title(game.name);
   static PageHost host;
   page_host = &host;
   install_host(&host);
   if (page_keeps_sound_log()) record_sound();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, on_key_down);
-  const ProgramEnd end = run_to_end(main_program);
+  const ProgramEnd end = run_to_end(game.main_program);
   show_end(end.status, end.message.c_str());
   return end.status;
 }
@@ -57,7 +59,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* turfwick_frame_pixels() {
   return platform::web::page_host->frame().pixels.data();
 }
-EMSCRIPTEN_KEEPALIVE const Rgb6* turfwick_frame_palette() {
+EMSCRIPTEN_KEEPALIVE const platform::Rgb6* turfwick_frame_palette() {
   return platform::web::page_host->frame().palette.data();
 }
 EMSCRIPTEN_KEEPALIVE const char* turfwick_sound_log() {
@@ -67,7 +69,7 @@ EMSCRIPTEN_KEEPALIVE const char* turfwick_sound_log() {
 }
 EMSCRIPTEN_KEEPALIVE const char* turfwick_state_json() {
   static std::string state;
-  state = platform::web::game_state_json();
+  state = platform::web::page_game->state_json();
   return state.c_str();
 }
 // Timer counts since the start, and the time of day at the start.

@@ -5,11 +5,12 @@
 // in the console.
 #pragma once
 
-#include <string>
+#include "platform/game.h"
 
 namespace platform::web {
 
-// state_json gives the game's variables, for the page's tests and figures.
-int run_page(void (*main_program)(), std::string (*state_json)());
+// The page's title is the game's name; its state dump serves the page's
+// tests and figures. The page takes no arguments.
+int run_page(int argc, char** argv, const Game& game);
 
 }  // namespace platform::web
