@@ -12,6 +12,7 @@
 // asked for both and the one the page shows is followed.
 //
 // Also: the canvas shown at two window sizes (4:3, centred on black, crisp),
+// full screen on and off with F11 and Alt+Enter,
 // the sound log equal to the runner's, the rendered samples of the goal
 // sweep as its square wave, no key of the game left to scroll the page, and
 // QUIT's black canvas and ending line.
@@ -208,6 +209,25 @@ async function checkCanvas(page, frame, width, height) {
   check(wrong === 0, `at ${width} x ${height} ${wrong} window pixels are wrong; ${example}`);
 }
 
+// F11 and Alt+Enter switch full screen on and off (Esc from full screen is
+// the browser's own, which a page's events cannot show).
+async function checkFullScreenKeys(page) {
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  const altEnter = async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+  };
+  for (const [what, press, expected] of [['F11', () => page.keyboard.press('F11'), true],
+                                         ['Alt+Enter', altEnter, false], ['Alt+Enter', altEnter, true],
+                                         ['F11', () => page.keyboard.press('F11'), false]]) {
+    await press();
+    await page.waitForFunction(on => (document.fullscreenElement !== null) === on, {timeout: 5000}, expected)
+      .catch(() => {});
+    check(await fullScreen() === expected, `${what} left full screen ${expected ? 'off' : 'on'}`);
+  }
+}
+
 // Rows [start, frequency, length] of a sound log.
 const rows = log => log.trim().split('\n').slice(1).map(line => line.split(',').map(Number));
 
@@ -271,6 +291,8 @@ async function playAWholeRun(browser, url, references) {
   await checkCanvas(page, intro, 960, 720);
   await checkCanvas(page, intro, 1400, 900);
   await page.setViewport({width: 1600, height: 1200});
+  await checkFullScreenKeys(page);
+  await player.expect('the finished intro after full screen and back', any.intro);
 
   await player.press('Enter');
   await player.expect('the finished title', any.title);
