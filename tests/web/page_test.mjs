@@ -273,12 +273,13 @@ async function playAWholeRun(browser, url, references) {
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
   page.on('console', message => message.type() === 'error' && errors.push(message.text()));
-  // Which keydowns the page left to the browser, seen after the page's own
-  // handlers have run.
+  // Which keydowns (other than a modifier alone) the page left to the
+  // browser, seen after the page's own handlers have run.
   await page.evaluateOnNewDocument(() => {
     window.keysNotPrevented = [];
     window.addEventListener('keydown', event => setTimeout(() => {
-      if (!event.defaultPrevented) window.keysNotPrevented.push(event.key);
+      const modifier = ['Alt', 'Control', 'Shift', 'Meta'].includes(event.key);
+      if (!event.defaultPrevented && !modifier) window.keysNotPrevented.push(event.key);
     }));
   });
   await page.setViewport({width: 1600, height: 1200});
