@@ -68,6 +68,12 @@
   Module.turfwickEnded = (status, message) => {
     ended = {status, message};
     draw();
+    // Sound still playing ends with the program.
+    if (audio) {
+      Module._turfwick_attach_sound(0);
+      audio.asleep = false;
+      audio.context.close().catch(() => {});
+    }
     const line = document.getElementById('ending');
     if (status === 0) {
       line.textContent = 'The game has ended. Reload the page to play it again.';
@@ -148,7 +154,7 @@
     palette: () => Array.from(HEAPU8.subarray(Module._turfwick_frame_palette(),
                                               Module._turfwick_frame_palette() + 3 * 256)),
     soundLog: () => UTF8ToString(Module._turfwick_sound_log()),
-    audioState: () => (audio ? (audio.asleep ? 'asleep' : audio.context.state) : 'none'),
+    audioState: () => (audio ? (audio.asleep ? 'asleep' : audio.context.state) : 'none'),  // 'closed' once ended
     startCapture: () => { capture = []; },
     capturedSamples: () => {
       const all = new Int16Array((capture || []).reduce((sum, part) => sum + part.length, 0));

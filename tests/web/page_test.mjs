@@ -331,8 +331,7 @@ async function playAWholeRun(browser, url, references) {
     .data.every((v, i) => i % 4 === 3 || v === 0)), 'after QUIT the canvas is not black');
 
   checkSoundLog(await page.evaluate(() => turfwick.soundLog()), reference.soundLog);
-  check(['running', 'asleep'].includes(await page.evaluate(() => turfwick.audioState())),
-        'the page\'s audio is not running');
+  check(await page.evaluate(() => turfwick.audioState()) === 'closed', 'the page\'s audio did not end with the game');
   const left = await page.evaluate(() => window.keysNotPrevented);
   check(left.length === 0, `keys left to the browser, which may scroll the page: ${left}`);
   check(await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0), 'the page scrolled');
