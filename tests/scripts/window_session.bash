@@ -3,7 +3,7 @@
 # and starting and awaiting the game. Expects window_program to be set.
 #
 #   source "$here/window_session.bash"
-#   start_game [NAME=VALUE ...] && ... && wait_for_end [SECONDS]
+#   start_game [NAME=VALUE ...] [-- OPTION ...] && ... && wait_for_end [SECONDS]
 #   finish "what passed"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
@@ -45,10 +45,13 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # The game's settings stay in the work folder, away from the person's own.
 export XDG_CONFIG_HOME="$work/config"
 
-# Starts the game, with the environment given, and waits for its window,
-# which gets the keyboard; sets game_pid and window.
+# Starts the game, with the environment and the options given, and waits for
+# its window, which gets the keyboard; sets game_pid and window.
 start_game() {
-  env "$@" "$window_program" 2>"$work/stderr" &
+  local variables=() options=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do variables+=("$1") && shift; done
+  [ $# -gt 0 ] && shift && options=("$@")
+  env "${variables[@]}" "$window_program" "${options[@]}" 2>"$work/stderr" &
   game_pid=$!
   window=$(timeout 10 xdotool search --sync --onlyvisible --name '^KORVAL TURFWICK ZETA$' | head -n1)
   if [ -z "$window" ]; then
