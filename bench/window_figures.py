@@ -4,11 +4,14 @@ with a 960 x 720 window and SDL's dummy audio driver (a device that takes
 samples in real time), and the headless runner's speed from Google
 Benchmark's results.
 
-    window_figures.py TURFWICK BENCHMARK-JSON MARKDOWN-PAGE
+    window_figures.py TURFWICK FLOOR BENCHMARK-JSON MARKDOWN-PAGE
 
 - Processor use: user and system time of all the program's threads
-  (/proc/PID/stat) over an interval, at the finished title, in the menu and
-  in an idle two-player match.
+  (/proc/PID/stat) over an interval, at the finished title, in the menu, in
+  an idle two-player match and while moves are made; each beside the floor
+  program (bench/floor), which waits in the same X server at the same time
+  as a window that wakes at 18.2 Hz and presents nothing: on a busy machine
+  both rise together, and their ratio holds.
 - Start to the intro's first picture: from starting the program to the
   first screenshot that shows the intro's banner.
 - Resident memory: the peak (VmHWM) over a run through intro, title, menu
@@ -61,16 +64,40 @@ def colour_at(display, window, frame_point):
 
 
 def processor_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """Time on a processor of all the program's threads, to the nanosecond
+    (schedstat: the clock ticks of /proc/PID/stat are too coarse for a tenth
+    of a per cent). The threads live as long as the program."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            total += int(open(f"/proc/{pid}/task/{task}/schedstat").read().split()[0])
+        except (OSError, IndexError, ValueError):
+            pass  # a thread that ended just now
+    return total / 1e9
 
 
-def processor_use(game, seconds=INTERVAL):
-    """Per cent of one core over the interval."""
-    pid = game.process.pid
-    before, started = processor_seconds(pid), time.monotonic()
+class Use:
+    """Per cent of one core of the game and of the floor beside it, from
+    start() to stop()."""
+
+    def __init__(self, game, floor):
+        self.pids = (game.process.pid, floor.process.pid)
+
+    def start(self):
+        self.before, self.started = [processor_seconds(pid) for pid in self.pids], time.monotonic()
+        return self
+
+    def stop(self):
+        elapsed = time.monotonic() - self.started
+        game, floor = (100 * (processor_seconds(pid) - before) / elapsed
+                       for pid, before in zip(self.pids, self.before))
+        return game, floor
+
+
+def processor_use(use, seconds=INTERVAL):
+    use.start()
     time.sleep(seconds)
-    return 100 * (processor_seconds(pid) - before) / (time.monotonic() - started)
+    return use.stop()
 
 
 def peak_resident_kib(pid):
@@ -130,17 +157,18 @@ def start_times(server, program):
     return times
 
 
-def play_and_measure(server, program):
+def play_and_measure(server, program, floor_program):
     figures = {}
-    with x_session.Game(server, program) as game:
+    with x_session.Game(server, floor_program, find_window=False) as floor, x_session.Game(server, program) as game:
+        use = Use(game, floor)
         display, window = server.x, game.window
         game.press("Return")
         wait_until_still(game, least=8)
-        figures["title"] = processor_use(game)
+        figures["title"] = processor_use(use)
 
         game.press("Return")
         x_session.wait_for(lambda: colour_at(display, window, (105, 115)) == GREY, 10, "the menu's cursor")
-        figures["menu"] = processor_use(game)
+        figures["menu"] = processor_use(use)
 
         # The cursor's middle turns grey at the item it moves to.
         menu_keys = []
@@ -153,16 +181,18 @@ def play_and_measure(server, program):
         game.press("Down", "Return")
         x_session.wait_for(lambda: colour_at(display, window, (100, 100)) == RED, 10, "the match's ball")
         time.sleep(1)
-        figures["match"] = processor_use(game)
+        figures["match"] = processor_use(use)
 
         # Fresh points all the way: seven up, then eight right along that row.
         # The move's first pixel is the ball's own, in the mover's colour.
         ball, moves = (100, 100), []
+        use.start()
         for key, step in [("Up", (0, -10))] * 7 + [("Right", (10, 0))] * 8:
             random_phase()
             moves.append(time_to_effect(display, window, key, ball, lambda colour: colour not in (RED, None)))
             ball = (ball[0] + step[0], ball[1] + step[1])
             x_session.wait_for(lambda: colour_at(display, window, ball) == RED, 10, "the end of the move")
+        figures["moving"] = use.stop()
         figures["moves"] = moves
         figures["memory"] = peak_resident_kib(game.process.pid)
 
@@ -174,31 +204,64 @@ def play_and_measure(server, program):
     return figures
 
 
-def headless_speed(benchmark_json):
+def headless_runs(benchmark_json):
+    """The whole-program runs by their number of matches."""
     with open(benchmark_json) as results:
-        for run in json.load(results)["benchmarks"]:
-            if run["name"].startswith("BM_HeadlessWholeProgram"):
-                return run["game_seconds"], run["real_time"], run["times_real_time"]
-    raise RuntimeError(f"no whole-program run in {benchmark_json}")
+        runs = {int(run["matches"]): run for run in json.load(results)["benchmarks"]
+                if run["name"].startswith("BM_HeadlessWholeProgram")}
+    if not {1, 2, 4} <= runs.keys():
+        raise RuntimeError(f"no whole-program runs of 1, 2 and 4 matches in {benchmark_json}")
+    return runs
 
 
 def spread(values, unit):
     return f"median {statistics.median(values):.0f} {unit}, worst {max(values):.0f} {unit} ({len(values)} runs)"
 
 
-def measurements(figures, starts, speed):
-    game_seconds, real_ms, times = speed
+# Processor use: each screen's goal, and at most this many times the floor.
+USE_GOALS = {"title": 0.5, "menu": 1.0, "match": 1.0, "moving": 1.0}
+TIMES_THE_FLOOR = 3
+
+
+def use_row(name, use, goal):
+    game, floor = use
+    ratio = game / floor if floor > 0 else float("inf")
+    return Measurement(f"Processor use {name}, 960 x 720 window, beside the floor program",
+                       f"{game:.2f} % of one core; the floor {floor:.2f} %: {ratio:.1f} times",
+                       f"at most {goal:g} % of one core and {TIMES_THE_FLOOR} times the floor",
+                       game <= goal and ratio <= TIMES_THE_FLOOR)
+
+
+def runner_rows(runs):
+    one, two, four = runs[1], runs[2], runs[4]
+    # What each match adds, from one match to two and from two to four.
+    first, later = two["median_processor_ms"] - one["median_processor_ms"], \
+        (four["median_processor_ms"] - two["median_processor_ms"]) / 2
+    growth = four["peak_kib"] - one["peak_kib"]
+    return [
+        Measurement("Headless runner, a whole program (intro, title, menu, an idle two-player match to full "
+                    f"time, the menu, QUIT: {one['game_seconds']:.0f} s of game time), processor time of the "
+                    "median run",
+                    f"{one['median_processor_ms']:.1f} ms: {one['times_real_time']:,.0f} times real time",
+                    "at least 25,000 times real time", one["times_real_time"] >= 25_000),
+        Measurement("Headless runner, cost per match: what the second match adds, and each of the third "
+                    "and fourth",
+                    f"{first:.1f} ms and {later:.1f} ms", "within a quarter of each other (linear)",
+                    first > 0 and later > 0 and max(first, later) <= 1.25 * min(first, later)),
+        Measurement("Headless runner, peak resident memory: one match, and four",
+                    f"{one['peak_kib'] / 1024:.1f} MB and {four['peak_kib'] / 1024:.1f} MB",
+                    "four matches no more than one and a megabyte (it grows with the script only)",
+                    growth <= 1024),
+    ]
+
+
+def measurements(figures, starts, runs):
     one_tick_and_refresh = TICK_MS + REFRESH_MS
     move_goal = 2 * TICK_MS + one_tick_and_refresh
-    rows = [
-        Measurement("Headless runner, a whole program (intro, title, menu, an idle two-player match to full "
-                    f"time, the menu, QUIT: {game_seconds:.0f} s of game time)",
-                    f"{real_ms:.0f} ms: {times:,.0f} times real time", "at least 2,000 times real time",
-                    times >= 2000)]
+    rows = runner_rows(runs)
     for screen, name in (("title", "at the finished title"), ("menu", "in the menu"),
-                         ("match", "in an idle two-player match")):
-        rows.append(Measurement(f"Processor use {name}, 960 x 720 window", f"{figures[screen]:.1f} % of one core",
-                                "at most 3 % of one core", figures[screen] <= 3))
+                         ("match", "in an idle two-player match"), ("moving", "while moves are made")):
+        rows.append(use_row(name, figures[screen], USE_GOALS[screen]))
     rows += [
         Measurement("Start to the intro's first picture on the screen", spread(starts, "ms"), "at most 150 ms",
                     max(starts) <= 150),
@@ -259,7 +322,7 @@ def write_page(path, rows, where):
 
 
 def main():
-    program, benchmark_json, page = sys.argv[1:4]
+    program, floor_program, benchmark_json, page = sys.argv[1:5]
     missing = x_session.missing_tools()
     if missing:
         sys.exit("window figures: " + " and ".join(missing) + " missing")
@@ -267,8 +330,8 @@ def main():
     where = machine()
     with x_session.XServer(*DESKTOP) as server:
         starts = start_times(server, program)
-        figures = play_and_measure(server, program)
-    rows = measurements(figures, starts, headless_speed(benchmark_json))
+        figures = play_and_measure(server, program, floor_program)
+    rows = measurements(figures, starts, headless_runs(benchmark_json))
     write_page(page, rows, where)
     for row in rows:
         print(f"{'met   ' if row.met else 'MISSED'} {row.figure}: {row.measured}")

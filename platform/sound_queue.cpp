@@ -1,6 +1,7 @@
 #include "platform/sound_queue.h"
 
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -22,8 +23,10 @@ std::vector<ScheduledEntry> played;
 // that stalls falls no further behind than the ring holds.
 struct DeviceFeed {
   std::mutex lock;
+  std::condition_variable fed;  // the device waits on it in silence
   bool attached = false;
   bool cut = false;
+  int held_off = 0;
   std::array<ScheduledEntry, 64> ring;
   std::size_t first = 0, count = 0;
 
@@ -55,7 +58,9 @@ void schedule(SoundEntry entry, TimerCount start) {
   timeline.push_back(scheduled);
   if (keeping_played) played.push_back(scheduled);
   const std::lock_guard guard(feed.lock);
-  if (feed.attached) feed.push(scheduled);
+  if (!feed.attached) return;
+  feed.push(scheduled);
+  feed.fed.notify_all();
 }
 
 }  // namespace
@@ -104,6 +109,7 @@ void stop_sound() {
   const std::lock_guard guard(feed.lock);
   feed.clear();
   feed.cut = true;
+  feed.fed.notify_all();
 }
 
 void keep_played_entries() { keeping_played = true; }
@@ -115,6 +121,19 @@ void attach_sound_device(bool attached) {
   feed.attached = attached;
   feed.clear();
   feed.cut = false;
+  feed.fed.notify_all();
+}
+
+bool wait_for_sound_entry(std::chrono::milliseconds longest) {
+  std::unique_lock guard(feed.lock);
+  return feed.fed.wait_for(guard, longest,
+                           [] { return !feed.attached || feed.held_off > 0 || feed.count > 0 || feed.cut; });
+}
+
+void hold_off_sound_device(bool hold) {
+  const std::lock_guard guard(feed.lock);
+  feed.held_off += hold ? 1 : -1;
+  feed.fed.notify_all();
 }
 
 bool take_sound_cut() {

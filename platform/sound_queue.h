@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,6 +57,13 @@ const std::vector<ScheduledEntry>& played_entries();
 void attach_sound_device(bool attached);
 // True once after stop_sound: the device drops the entry it is sounding.
 bool take_sound_cut();
+// Blocks the device's thread for at most `longest`, until an entry is set off,
+// a cut comes, the device is detached or held off; true when one of them came.
+// Lets a device in silence sleep instead of asking for silence every buffer.
+bool wait_for_sound_entry(std::chrono::milliseconds longest);
+// While held off, the device does not wait: hold it off before any call that
+// must take the device's own lock, which it keeps while it waits.
+void hold_off_sound_device(bool hold);
 // The next entry the player set off, in order, with its place on the timeline.
 std::optional<ScheduledEntry> take_sound_entry();
 // True while the player has set off entries the device has not taken yet.

@@ -41,6 +41,7 @@ void SoundStream::fill(std::span<std::int16_t> out) {
     const std::int64_t until = std::min(end, tone_->end);
     render_square_wave(tone_->frequency, at - tone_->first, out.subspan(at - position_, until - at));
     at = until;
+    silent_from_ = at;
     if (at == tone_->end) tone_.reset();
   }
   silence_until(end);

@@ -22,9 +22,15 @@ namespace platform {
 // About 12 ms at 44,100 Hz: more than a device buffer plus the game's wake-up.
 constexpr std::int64_t stream_lag_samples = 512;
 
+// After this much silence (a second) the stream is idle: its device may wait
+// for the next entry instead of filling silence in real time.
+constexpr std::int64_t idle_after_samples = 44'100;
+
 class SoundStream {
  public:
   void fill(std::span<std::int16_t> out);
+  // Nothing sounding or waiting in the stream, and a second of silence filled.
+  bool idle() const { return !tone_ && position_ - silent_from_ >= idle_after_samples; }
 
  private:
   struct Tone {
@@ -34,7 +40,8 @@ class SoundStream {
 
   bool take_next_tone(std::int64_t at);
 
-  std::int64_t position_ = 0;  // samples filled so far
+  std::int64_t position_ = 0;     // samples filled so far
+  std::int64_t silent_from_ = 0;  // the end of the last tone filled
   std::optional<Tone> tone_;   // sounding, or waiting for its first sample
   // The sample at which the timeline's anchor time falls.
   bool anchored_ = false;

@@ -3,6 +3,7 @@
 // silent with the same timing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/music_state.h"
 #include "platform/sdl/audio.h"
 #include "platform/services.h"
+#include "platform/sound_stream.h"
 #include "platform/square_wave.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"
@@ -77,6 +79,36 @@ TEST(SoundDevice, PlaysAQueuedToneAtItsFrequencyForItsLength) {
   int half_periods = 0;
   for (std::size_t i = first + 1; i < first + 2497; ++i) half_periods += samples[i] != samples[i - 1];
   EXPECT_EQ(half_periods, 2 * 1000 * 2496 / 44100);
+}
+
+// In silence the device sleeps instead of asking for samples every 6 ms
+// (SDL's dummy driver takes them in real time, as a sound card does); the
+// next tone wakes it. (The stream's own tests show that tone sample-exact,
+// the lag after the buffer being filled.)
+TEST(SoundDevice, SleepsInSilenceUntilTheNextTone) {
+  AudioDriver driver("dummy");
+  VirtualRun run;
+  music_state.mode = MusicMode::background;
+  const std::uint64_t first = platform::sdl::audio_buffers_given();
+  platform::sdl::start_audio();
+  sound_tone(1000, 1.0f);
+  const auto given = [&] { return platform::sdl::audio_buffers_given() - first; };
+  const auto wait_for = [&](std::uint64_t buffers) {
+    for (int tries = 0; tries < 60'000 && given() < buffers; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return given();
+  };
+  // The tone and a second of silence, in buffers of 256 samples.
+  const std::uint64_t awake = (platform::stream_lag_samples + 2497 + platform::idle_after_samples) / 256 + 1;
+  ASSERT_GE(wait_for(awake), awake);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::uint64_t asleep = given();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_LE(given() - asleep, 3u) << "asked for samples while silent (awake it asks 170 times a second)";
+  const std::uint64_t before = given();
+  sound_tone(2000, 1.0f);
+  EXPECT_GE(wait_for(before + 20), before + 20) << "the tone did not wake it";
+  platform::sdl::stop_audio();
 }
 
 TEST(SoundDevice, WithoutADeviceTheTimingStaysTheSame) {

@@ -2,7 +2,9 @@
 // device plays.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/music_state.h"
 #include "platform/pacing.h"
@@ -208,6 +210,59 @@ TEST_F(DeviceStream, DurationZeroSilencesTheStreamAtTheNextBuffer) {
   EXPECT_TRUE(silent(fill(30'000), 0, 30'000));
   sound_tone(500, 1.0f);
   EXPECT_TRUE(sounding(fill(2 * lag), lag, 2 * lag));
+}
+
+// After a second of silence the stream is idle, and its device may sleep; a
+// tone then starts the lag after the buffer being filled, for its exact length.
+TEST_F(DeviceStream, ASecondOfSilenceMakesItIdleAndAToneAfterStartsTheLagLater) {
+  EXPECT_FALSE(stream.idle());
+  sound_tone(1000, 1.0f);
+  fill(lag + 2497);
+  EXPECT_FALSE(stream.idle());
+  fill(static_cast<std::size_t>(platform::idle_after_samples) - 1);
+  EXPECT_FALSE(stream.idle());
+  fill(1);
+  EXPECT_TRUE(stream.idle());
+  sound_tone(2000, 1.0f);
+  EXPECT_TRUE(stream.idle()) << "until it takes the entry";
+  const auto samples = fill(2 * lag + 2497);
+  EXPECT_FALSE(stream.idle());
+  EXPECT_TRUE(silent(samples, 0, lag));
+  EXPECT_TRUE(sounding(samples, lag, lag + 2497));
+  EXPECT_TRUE(silent(samples, lag + 2497, samples.size()));
+  EXPECT_EQ(sign_changes(samples, lag, lag + 2497), 2 * 2000 * 2497 / 44100);
+}
+
+// A pause of the music is part of the sound: it keeps the stream awake.
+TEST_F(DeviceStream, AQueuedPauseIsNoSilenceToIdleIn) {
+  play_music("t32 l1 p1");  // a pause of 7.5 s: 397,500 samples
+  fill(2 * static_cast<std::size_t>(platform::idle_after_samples));
+  EXPECT_FALSE(stream.idle());
+}
+
+// The device's wait in silence: it ends at once with an entry, a cut, a hold
+// or the device detached, and otherwise after its time.
+TEST(DeviceWait, EndsWithAnEntryAHoldOrItsTime) {
+  VirtualRun run;
+  music_state.mode = MusicMode::background;
+  platform::attach_sound_device(true);
+  EXPECT_FALSE(platform::wait_for_sound_entry(std::chrono::milliseconds(20)));
+  std::thread queue([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sound_tone(1000, 1.0f);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(platform::wait_for_sound_entry(std::chrono::seconds(60)));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  queue.join();
+  while (platform::take_sound_entry()) {
+  }
+  platform::hold_off_sound_device(true);
+  EXPECT_TRUE(platform::wait_for_sound_entry(std::chrono::seconds(60)));
+  platform::hold_off_sound_device(false);
+  EXPECT_FALSE(platform::wait_for_sound_entry(std::chrono::milliseconds(1)));
+  platform::attach_sound_device(false);
+  EXPECT_TRUE(platform::wait_for_sound_entry(std::chrono::seconds(60)));
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "platform/sdl/audio.h"
 #include "platform/sound_queue.h"
@@ -25,12 +28,24 @@ namespace {
 // tone sounds within about 20 ms of being queued.
 constexpr int buffer_samples = 256;
 
+// In silence SDL would ask for a buffer every 6 ms, paused or not. Once the
+// stream is idle the callback waits for the next entry instead (SDL holds the
+// device's lock meanwhile, so whatever takes it holds the wait off first); a
+// buffer of silence still goes out each second, so the device never stalls
+// for good. Not on SDL's disk driver: it records what it is given, and a
+// recording must keep the silences as long as they were.
+constexpr std::chrono::milliseconds longest_idle_wait{1000};
+
 SDL_AudioDeviceID device = 0;
 SoundStream stream;  // used only by SDL's audio thread while the device is open
 std::atomic<int> level{100};
 bool paused = false;
+bool sleeps_in_silence = false;
+std::atomic<std::uint64_t> buffers_given{0};
 
 void SDLCALL fill_device(void*, Uint8* bytes, int size) {
+  if (sleeps_in_silence && stream.idle()) wait_for_sound_entry(longest_idle_wait);
+  ++buffers_given;
   std::array<std::int16_t, buffer_samples> samples;
   while (size > 0) {
     const int count = std::min<int>(buffer_samples, size / 2);
@@ -92,13 +107,17 @@ void start_audio() {
     return;
   }
   stream = SoundStream{};
+  const char* driver = SDL_GetCurrentAudioDriver();
+  sleeps_in_silence = !(driver && std::string_view(driver) == "disk");
   attach_sound_device(true);
   SDL_PauseAudioDevice(device, paused ? 1 : 0);
 }
 
 void stop_audio() {
   if (device == 0) return;
+  hold_off_sound_device(true);
   SDL_CloseAudioDevice(device);  // returns once the callback has finished
+  hold_off_sound_device(false);
   device = 0;
   attach_sound_device(false);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -106,9 +125,14 @@ void stop_audio() {
 
 void pause_audio(bool pause) {
   paused = pause;
-  if (device != 0) SDL_PauseAudioDevice(device, pause ? 1 : 0);
+  if (device == 0) return;
+  hold_off_sound_device(true);  // SDL takes the device's lock
+  SDL_PauseAudioDevice(device, pause ? 1 : 0);
+  hold_off_sound_device(false);
 }
 
 void set_audio_level(int percent) { level = std::clamp(percent, 0, 100); }
+
+std::uint64_t audio_buffers_given() { return buffers_given; }
 
 }  // namespace platform::sdl

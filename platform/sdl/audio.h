@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform::sdl {
 
 // Opens the audio device and lets it play the sound queue; with no device
@@ -16,5 +18,9 @@ void pause_audio(bool paused);
 // The level of what the device plays, in percent of the full square wave
 // (0 while muted). Any thread.
 void set_audio_level(int percent);
+
+// How many times the device has asked for samples since the program started
+// (for tests: a silent device sleeps instead).
+std::uint64_t audio_buffers_given();
 
 }  // namespace platform::sdl

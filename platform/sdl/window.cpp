@@ -155,10 +155,9 @@ void Window::show(const Frame& frame) {
     return;
   }
   std::vector<PixelRect> parts;
-  const ColourTable colours = colour_table(frame.palette);
-  if (colours != colours_) {
+  if (frame.palette != shown_.palette && colour_table(frame.palette) != colours_) {
     // A palette change recolours every pixel that holds the entry.
-    colours_ = colours;
+    colours_ = colour_table(frame.palette);
     parts = {whole_frame};
   } else {
     parts = changed_parts(shown_.pixels, frame.pixels);
