@@ -1,6 +1,10 @@
 // The clock, the idle detection that keeps busy loops free, keys and random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "game/wait_tick.h"
 #include "platform/pacing.h"
 #include "platform/random_state.h"
@@ -90,4 +94,43 @@ TEST(Keys, ALoopComparingEachKeyWithATextFunctionStillOnlyWaits) {
   while (poll_key() != char_text(13)) ++polls;
   EXPECT_EQ(run.host.ticks(), 40);
   EXPECT_LE(polls, 2 * 40 + 2);
+}
+
+// The window is handed a picture only when one of its pixels (or the palette)
+// changed: a frame that draws what is already there costs it nothing.
+TEST(Present, OnlyWhenAPixelOrThePaletteChanged) {
+  struct CountingHost final : platform::Host {
+    platform::TimerCount now() override { return time; }
+    platform::TimerCount start_time_of_day() override { return 0; }
+    void wait(platform::TimerCount deadline, bool) override { time = std::max(time, deadline); }
+    std::optional<std::string> take_key() override { return std::nullopt; }
+    void present(const platform::Screen&) override { ++presents; }
+    platform::TimerCount time = 0;
+    int presents = 0;
+  } host;
+  platform::install_host(&host);
+  const auto next_tick = [&] { platform::wait_until(host.time + counts_per_tick, false); };
+  set_screen_mode();
+  next_tick();
+  EXPECT_EQ(host.presents, 1);  // the first picture
+  const struct {
+    const char* what;
+    void (*draw)();
+    int presents;
+  } frames[] = {
+      {"a new pixel", [] { set_pixel(1, 1, 9); }, 2},
+      {"the same pixel", [] { set_pixel(1, 1, 9); }, 2},
+      {"text", [] { print_text("AB", false); }, 3},
+      {"the same text", [] { locate_cursor(1, 1); print_text("AB", false); }, 3},
+      {"nothing", [] {}, 3},
+      {"a palette entry", [] { set_palette_entry(9, 63); }, 4},
+      {"the same entry", [] { set_palette_entry(9, 63); }, 4},
+      {"the pixel again, changed", [] { set_pixel(1, 1, 10); }, 5},
+  };
+  for (const auto& frame : frames) {
+    frame.draw();
+    next_tick();
+    EXPECT_EQ(host.presents, frame.presents) << frame.what;
+  }
+  platform::install_host(nullptr);
 }
