@@ -178,9 +178,20 @@ function pictureArea(width, height) {
 // colour exactly, and one on a pixel edge lies between its neighbours' colours.
 async function checkCanvas(page, frame, width, height) {
   await page.setViewport({width, height});
-  await new Promise(done => setTimeout(done, 300));
+  // The page lays itself out again at its next resize event.
+  const until = Date.now() + 10_000;
+  for (;;) {
+    const wrong = await wrongCanvasPixels(page, frame, width, height);
+    if (!wrong) return;
+    check(Date.now() < until, wrong);
+    await new Promise(done => setTimeout(done, 250));
+  }
+}
+
+// What is wrong with the canvas shown, or nothing.
+async function wrongCanvasPixels(page, frame, width, height) {
   const shot = PNG.sync.read(Buffer.from(await page.screenshot({type: 'png'})));
-  check(shot.width === width && shot.height === height, `a screenshot of ${shot.width} x ${shot.height}`);
+  if (shot.width !== width || shot.height !== height) return `a screenshot of ${shot.width} x ${shot.height}`;
   const area = pictureArea(width, height);
   const colour = (x, y) => {
     const index = frame.indices[y * WIDTH + x];
@@ -206,7 +217,7 @@ async function checkCanvas(page, frame, width, height) {
       }
     }
   }
-  check(wrong === 0, `at ${width} x ${height} ${wrong} window pixels are wrong; ${example}`);
+  return wrong === 0 ? null : `at ${width} x ${height} ${wrong} window pixels are wrong; ${example}`;
 }
 
 // F11 and Alt+Enter switch full screen on and off (Esc from full screen is
