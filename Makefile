@@ -23,6 +23,10 @@ WEB_BUILD = build-web
 # Debian's emscripten runs its tools with Debian's node modules and Python.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
+# The web page's figures; the match clock after ten minutes of wall time is
+# among them unless WEB_FIGURES is set empty.
+WEB_FIGURES ?= --clock
+
 # How long `make fuzz` runs each fuzz target, and how many runs `make soak` makes.
 FUZZ_SECONDS ?= 600
 SOAK_RUNS ?= 10000
@@ -58,7 +62,7 @@ test: browser-test-deps build web
 
 bench: browser-test-deps build web
 	cmake --build $(BUILD) --target bench
-	node bench/web_figures.mjs $(WEB_BUILD) $(BUILD)/turfwick-headless docs/BENCHMARKS.md
+	node bench/web_figures.mjs $(WEB_BUILD) $(BUILD)/turfwick-headless docs/BENCHMARKS.md $(WEB_FIGURES)
 
 # Everything: the programs, the tests, the benchmarks and the soak.
 build: deps test-deps

@@ -229,7 +229,7 @@ function writeSection(path, rowsOfFigures) {
     SECTION, '',
     'Measured by `make bench` with `bench/web_figures.mjs` in headless Chromium (Debian\'s), the page opened from ' +
     'disk; processor use is that of all the browser\'s processes over ' +
-    `${PROCESSOR_SECONDS} s, the page's sound running.`, '',
+    `${PROCESSOR_SECONDS} s, with the page's sound open (it sleeps through half a second of silence).`, '',
     `Measured on ${new Date().toISOString().slice(0, 10)}: ${where}.`, '',
     '| Figure | Measured | Goal | |', '|---|---|---|---|',
     ...rowsOfFigures.map(([figure, measured, goal, met]) => `| ${figure} | ${measured} | ${goal} | ${met ? 'met' : 'MISSED'} |`),
