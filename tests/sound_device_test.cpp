@@ -61,7 +61,7 @@ TEST(SoundDevice, PlaysAQueuedToneAtItsFrequencyForItsLength) {
   std::error_code no_file;
   for (int tries = 0; tries < 10'000 && std::filesystem::file_size(file, no_file) < 2 * 30'000; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  platform::sdl::stop_audio();
+  EXPECT_TRUE(platform::sdl::stop_audio());
 
   const auto samples = raw_samples(file);
   std::size_t first = 0;
@@ -119,7 +119,7 @@ TEST(SoundDevice, WithoutADeviceTheTimingStaysTheSame) {
   sound_tone(50, 0.2f);
   sound_tone(50, 0.2f);
   EXPECT_EQ(run.host.now(), player_ticks_in_counts(18 + 6));
-  platform::sdl::stop_audio();
+  EXPECT_TRUE(platform::sdl::stop_audio());
 }
 
 }  // namespace

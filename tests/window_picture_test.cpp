@@ -42,6 +42,24 @@ TEST(WindowPicture, DefaultWindowIsTheLargestMultipleOf320By240ThatFits) {
   for (const auto& c : cases) EXPECT_EQ(default_window_scale(c[0], c[1]), c[2]) << c[0] << "x" << c[1];
 }
 
+TEST(WindowPicture, AScreenSmallerThan320By240GetsTheLargest4To3WindowThatFits) {
+  const struct {
+    int scale, desktop_width, desktop_height;
+    WindowSize window, smallest;
+  } cases[] = {
+      {3, 1024, 768, {960, 720}, {160, 120}},
+      {1, 320, 240, {320, 240}, {160, 120}},
+      {1, 320, 200, {266, 199}, {160, 120}},
+      {1, 300, 200, {266, 199}, {160, 120}},
+      {1, 240, 320, {240, 180}, {160, 120}},
+      {1, 100, 80, {100, 75}, {100, 75}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(window_size(c.scale, c.desktop_width, c.desktop_height), c.window) << c.desktop_width;
+    EXPECT_EQ(smallest_window_size(c.desktop_width, c.desktop_height), c.smallest) << c.desktop_width;
+  }
+}
+
 TEST(WindowPicture, PictureAreaIsTheLargestCentred4To3Rectangle) {
   const struct {
     int width, height;

@@ -1,6 +1,3 @@
-// The audio device: SDL pulls samples from a SoundStream fed by the player.
-// Without a device (none, or one that will not open) the game goes on
-// silently; the player's timeline keeps the time either way.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,11 +6,14 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <string_view>
+#include <thread>
 
 #include "platform/sdl/audio.h"
 #include "platform/sound_queue.h"
@@ -28,6 +28,11 @@ namespace {
 // tone sounds within about 20 ms of being queued.
 constexpr int buffer_samples = 256;
 
+// A device opens in a few milliseconds; one that takes longer than these is
+// left behind.
+constexpr auto open_time = std::chrono::milliseconds(500);
+constexpr auto close_time = std::chrono::milliseconds(300);
+
 // In silence SDL would ask for a buffer every 6 ms, paused or not. Once the
 // stream is idle the callback waits for the next entry instead (SDL holds the
 // device's lock meanwhile, so whatever takes it holds the wait off first); a
@@ -36,11 +41,12 @@ constexpr int buffer_samples = 256;
 // recording must keep the silences as long as they were.
 constexpr std::chrono::milliseconds longest_idle_wait{1000};
 
-SDL_AudioDeviceID device = 0;
+constexpr const char* no_device_message = "turfwick: no sound device: playing silently\n";
+
 SoundStream stream;  // used only by SDL's audio thread while the device is open
 std::atomic<int> level{100};
-bool paused = false;
-bool sleeps_in_silence = false;
+bool paused = false;  // the main thread's
+bool sleeps_in_silence = false;  // set before the device plays
 std::atomic<std::uint64_t> buffers_given{0};
 
 void SDLCALL fill_device(void*, Uint8* bytes, int size) {
@@ -80,9 +86,8 @@ class QuietStandardError {
   const int saved_;
 };
 
-bool open_device() {
-  const QuietStandardError quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+SDL_AudioDeviceID open_device() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   SDL_AudioSpec wanted{};
   wanted.freq = sample_rate;
   wanted.format = AUDIO_S16SYS;
@@ -90,45 +95,107 @@ bool open_device() {
   wanted.samples = buffer_samples;
   wanted.callback = fill_device;
   // SDL converts to whatever the device needs, so the stream's format holds.
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  return true;
+  return SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
 }
+
+// The device's own thread: opens it, lets it play until asked to close, and
+// closes it.
+class DeviceThread {
+ public:
+  explicit DeviceThread(bool start_paused) : paused_(start_paused), thread_([this] { run(); }) {
+    {
+      const QuietStandardError quiet;
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, open_time, [&] { return stage_ != Stage::opening; });
+    }
+    std::lock_guard lock(mutex_);
+    waited_ = true;  // from here the thread says itself that there is no device
+    if (stage_ == Stage::silent) std::fputs(no_device_message, stderr);
+  }
+
+  // True once the thread has closed the device and ended.
+  bool close() {
+    {
+      std::unique_lock lock(mutex_);
+      close_asked_ = true;
+      changed_.notify_all();
+      if (!changed_.wait_for(lock, close_time, [&] { return stage_ == Stage::closed; })) return false;
+    }
+    thread_.join();
+    return true;
+  }
+
+  void pause(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+    if (device_ == 0) return;
+    hold_off_sound_device(true);  // SDL takes the device's lock
+    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    hold_off_sound_device(false);
+  }
+
+ private:
+  enum class Stage { opening, playing, silent, closed };
+
+  void run() {
+    const SDL_AudioDeviceID device = open_device();
+    std::unique_lock lock(mutex_);
+    if (device != 0) {
+      stream = SoundStream{};
+      const char* driver = SDL_GetCurrentAudioDriver();
+      sleeps_in_silence = !(driver && std::string_view(driver) == "disk");
+      attach_sound_device(true);
+      device_ = device;
+      SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+      stage_ = Stage::playing;
+    } else {
+      stage_ = Stage::silent;
+      if (waited_) std::fputs(no_device_message, stderr);
+    }
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return close_asked_; });
+    device_ = 0;
+    lock.unlock();
+    if (device != 0) {
+      hold_off_sound_device(true);
+      SDL_CloseAudioDevice(device);  // returns once the callback has finished
+      hold_off_sound_device(false);
+      attach_sound_device(false);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_TLSCleanup();  // SDL's per-thread data (its error text) dies with this thread
+    lock.lock();
+    stage_ = Stage::closed;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Stage stage_ = Stage::opening;
+  bool waited_ = false, close_asked_ = false, paused_;
+  SDL_AudioDeviceID device_ = 0;  // while it plays
+  std::thread thread_;
+};
+
+DeviceThread* device_thread = nullptr;
 
 }  // namespace
 
 void start_audio() {
-  if (device != 0) return;
-  if (!open_device()) {
-    std::fputs("turfwick: no sound device: playing silently\n", stderr);
-    return;
-  }
-  stream = SoundStream{};
-  const char* driver = SDL_GetCurrentAudioDriver();
-  sleeps_in_silence = !(driver && std::string_view(driver) == "disk");
-  attach_sound_device(true);
-  SDL_PauseAudioDevice(device, paused ? 1 : 0);
+  if (!device_thread) device_thread = new DeviceThread(paused);
 }
 
-void stop_audio() {
-  if (device == 0) return;
-  hold_off_sound_device(true);
-  SDL_CloseAudioDevice(device);  // returns once the callback has finished
-  hold_off_sound_device(false);
-  device = 0;
-  attach_sound_device(false);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+bool stop_audio() {
+  if (!device_thread) return true;
+  if (!device_thread->close()) return false;  // left as it is: its thread still runs
+  delete device_thread;
+  device_thread = nullptr;
+  return true;
 }
 
 void pause_audio(bool pause) {
   paused = pause;
-  if (device == 0) return;
-  hold_off_sound_device(true);  // SDL takes the device's lock
-  SDL_PauseAudioDevice(device, pause ? 1 : 0);
-  hold_off_sound_device(false);
+  if (device_thread) device_thread->pause(pause);
 }
 
 void set_audio_level(int percent) { level = std::clamp(percent, 0, 100); }

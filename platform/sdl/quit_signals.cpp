@@ -24,15 +24,11 @@ void block_quit_signals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-QuitSignalWatcher::QuitSignalWatcher() {
-  thread_ = std::thread([this] {
+QuitSignalWatcher::QuitSignalWatcher(std::function<void()> on_signal) {
+  thread_ = std::thread([this, on_signal = std::move(on_signal)] {
     const sigset_t signals = quit_signals();
     int signal = 0;
-    while (sigwait(&signals, &signal) == 0 && !stopping_) {
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-    }
+    while (sigwait(&signals, &signal) == 0 && !stopping_) on_signal();
   });
 }
 

@@ -1,12 +1,12 @@
-// SIGINT and SIGTERM end the program like a closed window: they become an
-// SDL_QUIT event for the event loop.
+// SIGINT and SIGTERM end the program like a closed window.
 //
-// They are blocked in every thread and taken by one watcher thread, so they
-// reach the event loop whichever thread the system would have picked (a
-// signal handler on another thread would not wake the loop's wait).
+// They are blocked in every thread and taken by one watcher thread with
+// sigwait, so they are noticed whatever the X server or the sound device
+// does: a stopped X server would never wake an event loop through it.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace platform::sdl {
@@ -16,7 +16,8 @@ void block_quit_signals();
 
 class QuitSignalWatcher {
  public:
-  QuitSignalWatcher();
+  // on_signal runs on the watcher's thread at each signal.
+  explicit QuitSignalWatcher(std::function<void()> on_signal);
   ~QuitSignalWatcher();
   QuitSignalWatcher(const QuitSignalWatcher&) = delete;
   QuitSignalWatcher& operator=(const QuitSignalWatcher&) = delete;

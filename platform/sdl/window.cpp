@@ -42,6 +42,17 @@ int default_window_scale(int desktop_width, int desktop_height) {
   return std::max(1, std::min(desktop_width / 320, desktop_height / 240));
 }
 
+WindowSize window_size(int scale, int desktop_width, int desktop_height) {
+  if (desktop_width >= 320 && desktop_height >= 240) return {320 * scale, 240 * scale};
+  const int width = std::max(1, std::min(desktop_width, desktop_height * 4 / 3));
+  return {width, std::max(1, width * 3 / 4)};
+}
+
+WindowSize smallest_window_size(int desktop_width, int desktop_height) {
+  const WindowSize fitting = window_size(1, desktop_width, desktop_height);
+  return {std::min(160, fitting.width), std::min(120, fitting.height)};
+}
+
 Window::Window(const char* title, const Settings& settings) {
   // Without this SDL would draw the window's pixels through an OpenGL renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -51,12 +62,14 @@ Window::Window(const char* title, const Settings& settings) {
   if (width <= 0 || width > usable.w || height > usable.h) {
     const int scale = default_window_scale(usable.w, usable.h);
     const int asked = width > 0 ? std::max(1, std::min(width / 320, height / 240)) : scale;
-    width = 320 * std::min(asked, scale), height = 240 * std::min(asked, scale);
+    const WindowSize size = window_size(std::min(asked, scale), usable.w, usable.h);
+    width = size.width, height = size.height;
   }
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  const WindowSize smallest = smallest_window_size(usable.w, usable.h);
+  SDL_SetWindowMinimumSize(window_, smallest.width, smallest.height);
   show_icon(window_);
   fit_desktop(usable);
   if (settings.fullscreen) toggle_fullscreen();
@@ -82,8 +95,8 @@ void Window::fit_desktop(const SDL_Rect& usable) {
   SDL_GetWindowSize(window_, &width, &height);
   const int room_width = usable.w - left - right, room_height = usable.h - top - bottom;
   if (width > room_width || height > room_height) {
-    const int scale = default_window_scale(room_width, room_height);
-    width = 320 * scale, height = 240 * scale;
+    const WindowSize size = window_size(default_window_scale(room_width, room_height), room_width, room_height);
+    width = size.width, height = size.height;
     SDL_SetWindowSize(window_, width, height);
   }
   SDL_SetWindowPosition(window_, usable.x + left + std::max(0, (room_width - width) / 2),
@@ -150,7 +163,7 @@ ColourTable Window::colour_table(const Palette& palette) const {
 }
 
 void Window::show(const Frame& frame) {
-  if (!surface_) {
+  if (!surface_ || resized_) {
     shown_ = frame;  // drawn whole once the window has pixels again
     return;
   }
@@ -204,7 +217,7 @@ void Window::redraw_all() {
 void Window::handle(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (attach_surface()) redraw_all();
+      resized_ = true;
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimised_ = true;
@@ -213,11 +226,11 @@ void Window::handle(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
       minimised_ = false;
-      if (stale_ && surface_) redraw_all();
+      if (stale_ && surface_ && !resized_) redraw_all();
       stale_ = false;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      if (surface_ && !minimised_) SDL_UpdateWindowSurface(window_);
+      if (surface_ && !minimised_ && !resized_) SDL_UpdateWindowSurface(window_);
       break;
     default:
       break;
@@ -232,6 +245,12 @@ bool Window::fullscreen() const {
 }
 
 void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void Window::catch_up() {
+  if (!resized_) return;
+  resized_ = false;
+  if (attach_surface()) redraw_all();
+}
 
 void Window::toggle_fullscreen() {
   const bool fullscreen = this->fullscreen();

@@ -28,6 +28,19 @@ struct WindowError : std::runtime_error {
 // one).
 int default_window_scale(int desktop_width, int desktop_height);
 
+struct WindowSize {
+  int width = 0, height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// 320 x 240 times the scale; on a desktop smaller than 320 x 240 the largest
+// 4:3 size that fits it.
+WindowSize window_size(int scale, int desktop_width, int desktop_height);
+
+// The smallest the window may be made: a quarter of 320 x 240, or less on a
+// desktop smaller than that.
+WindowSize smallest_window_size(int desktop_width, int desktop_height);
+
 class Window {
  public:
   // Shown at once, black; throws WindowError. The window has the settings'
@@ -41,6 +54,9 @@ class Window {
   // Shows a frame; draws only what differs from the one shown before.
   void show(const Frame& frame);
   void handle(const SDL_WindowEvent& event);
+  // Takes a new window size, once the events waiting have been handled: a
+  // burst of resizes is drawn once, at its last size.
+  void catch_up();
   void toggle_fullscreen();
   bool fullscreen() const;
   // The size of the window's inside.
@@ -76,6 +92,7 @@ class Window {
   SDL_Rect windowed_{};
   bool minimised_ = false;
   bool stale_ = false;  // changed while minimised
+  bool resized_ = false;  // a new size not yet taken
 
   Frame shown_;
   ColourTable colours_{};

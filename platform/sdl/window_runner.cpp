@@ -11,11 +11,14 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop_places.h"
 #include "platform/sdl/display.h"
+#include "platform/sdl/end_watchdog.h"
 #include "platform/sdl/key_text.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
+#include "platform/sdl/standard_descriptors.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_controls.h"
+#include "platform/sdl/x_server_loss.h"
 #include "platform/services.h"
 
 namespace platform::sdl {
@@ -39,6 +42,13 @@ bool wait_event_until(steady_clock::time_point until, SDL_Event& event) {
 }
 
 void print_error(const std::string& message) { std::fprintf(stderr, "turfwick: %s\n", message.c_str()); }
+
+// Ends the event loop as a closed window does.
+void push_quit_event() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
 
 // The stop's message in the window, where a text screen would print it: the
 // bottom row, in the default white.
@@ -80,7 +90,9 @@ class EventLoop {
 
   Uint32 game_over_event() const { return game_over_; }
 
-  // Runs the event loop until the game is over; its exit status.
+  // Runs the event loop until the game is over; its exit status. Every
+  // event waiting is handled before the window draws again, so a storm of
+  // resizes costs one redraw, at the last size.
   int run() {
     for (;;) {
       SDL_Event event;
@@ -90,11 +102,14 @@ class EventLoop {
         print_error(error);
         return 1;
       }
-      if (event.type == game_over_) {
-        game_left_ = true;
-        return event.user.code == 0 ? 0 : show_stop();
-      }
-      if (handle(event) == Asked::quit) return quit();
+      do {
+        if (event.type == game_over_) {
+          game_left_ = true;
+          return event.user.code == 0 ? 0 : show_stop();
+        }
+        if (handle(event) == Asked::quit) return quit();
+      } while (SDL_PollEvent(&event));
+      window_.catch_up();
     }
   }
 
@@ -157,6 +172,7 @@ class EventLoop {
     SDL_Event event;
     while (wait_event_until(until, event)) {
       if (const Asked asked = handle(event); asked == Asked::quit || asked == Asked::key) break;
+      window_.catch_up();
     }
     return 1;
   }
@@ -174,6 +190,7 @@ class EventLoop {
 }  // namespace
 
 int run_window(int argc, char** argv, const Game& game) {
+  open_closed_standard_descriptors();
   const CommandLine command_line =
       parse_command_line({argv + std::min(argc, 1), argv + argc}, game.version, {settings_path(), screenshot_folder()});
   std::fputs(command_line.out.c_str(), stdout);
@@ -184,6 +201,17 @@ int run_window(int argc, char** argv, const Game& game) {
 
 int play_in_window(const Game& game, const WindowOptions& options) {
   block_quit_signals();
+  EndWatchdog watchdog;
+  std::atomic<RealHost*> running_host{nullptr};
+  std::atomic<bool> quit_signalled{false};
+  // From the first moment, so that a signal ends even a start that hangs.
+  std::optional<QuitSignalWatcher> quit_signal_watcher;
+  quit_signal_watcher.emplace([&] {
+    watchdog.begin();
+    quit_signalled = true;
+    if (RealHost* host = running_host.load()) host->request_quit();
+    push_quit_event();
+  });
   const std::string settings_file = settings_path();
   std::string settings_problem;
   const Settings kept = read_settings(settings_file, settings_problem);
@@ -193,12 +221,14 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     print_error(cause);
     return 1;
   }
+  end_once_when_the_x_server_goes();
   // Controllers are a help, not a need: without them the keyboard plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   std::optional<Window> window;
   try {
     window.emplace(game.name, live);
   } catch (const WindowError& error) {
+    quit_signal_watcher.reset();
     SDL_Quit();
     print_error(error.what());
     return 1;
@@ -206,14 +236,17 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   const Uint32 first_event = SDL_RegisterEvents(2);
   RealHost host;
   install_host(&host);
+  running_host = &host;
   start_audio();
   int status = 0;
   {
-    QuitSignalWatcher quit_signal_watcher;
     WindowControls controls(*window, host, kept, live, settings_file);
     EventLoop events(*window, host, controls, first_event);
+    // A signal before SDL had its event queue left only the flag.
+    if (quit_signalled) push_quit_event();
     std::thread game_thread(run_game, game.main_program, events.game_over_event());
     status = events.run();
+    watchdog.begin();
     if (!events.game_left()) {
       // The game did not come to a wait in time: end without it.
       std::fflush(nullptr);
@@ -221,9 +254,11 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     }
     game_thread.join();
   }
-  stop_audio();
+  if (!stop_audio()) end_now("the sound device did not close; ended without it");
+  running_host = nullptr;
   install_host(nullptr);
   window.reset();
+  quit_signal_watcher.reset();  // it pushes SDL events
   SDL_Quit();
   return status;
 }

@@ -7,7 +7,9 @@
 // Exit status: 0 when the game ends the program, or when the window is closed
 // or the program gets SIGINT or SIGTERM (from any screen, at once); 1 on a stop
 // of the services (the message goes to standard error and shows in the window
-// for a moment) or when no window can be opened.
+// for a moment), when no window can be opened, when the X connection is lost,
+// and when the X server or the sound device keeps the end from coming in
+// order within a moment (one line on standard error says which).
 #pragma once
 
 #include "platform/game.h"

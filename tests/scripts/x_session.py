@@ -132,6 +132,19 @@ _x11.XFlush.argtypes = [ctypes.c_void_p]
 _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
                                        ctypes.c_int] + [ctypes.POINTER(ctypes.c_int)] * 2 + \
     [ctypes.POINTER(ctypes.c_ulong)]
+_x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+
+
+class _ConfigureEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("above", ctypes.c_ulong), ("override_redirect", ctypes.c_int),
+                ("pad", ctypes.c_long * 24)]
+
+
+_CONFIGURE_NOTIFY = 22
+_STRUCTURE_NOTIFY_MASK = 1 << 17
 _xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
 _xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
@@ -220,6 +233,17 @@ class XDisplay:
         _xtest.XTestFakeKeyEvent(self.handle, keycode, int(down), 0)
         _x11.XFlush(self.handle)
 
+    def resize_storm(self, window, sizes):
+        """Tells the window it has each size in turn, as a window manager's
+        synthetic ConfigureNotify does, as fast as X takes them: a storm no
+        person's drag makes, only a program."""
+        event = _ConfigureEvent(type=_CONFIGURE_NOTIFY, send_event=1, display=self.handle, event=window,
+                                window=window)
+        for width, height in sizes:
+            event.width, event.height = width, height
+            _x11.XSendEvent(self.handle, window, 0, _STRUCTURE_NOTIFY_MASK, ctypes.byref(event))
+        _x11.XSync(self.handle, 0)
+
     def num_lock_on(self):
         root, child = ctypes.c_ulong(), ctypes.c_ulong()
         coordinates = [ctypes.c_int() for _ in range(4)]
@@ -291,16 +315,22 @@ class Game:
     """The window program running in an XServer."""
 
     def __init__(self, server, program, audio="dummy", audio_file=None, timeout=30, find_window=True,
-                 arguments=(), variables=None, cwd=None):
+                 arguments=(), variables=None, cwd=None, closed_descriptors=()):
         self.server = server
         variables = dict(variables or {}, SDL_AUDIODRIVER=audio)
         if audio_file:
             variables["SDL_DISKAUDIOFILE"] = audio_file
         self.stderr = tempfile.TemporaryFile()
         self.started = time.monotonic()
+        before_start = _end_with_parent
+        if closed_descriptors:
+            def before_start():
+                _end_with_parent()
+                for fd in closed_descriptors:
+                    os.close(fd)
         self.process = subprocess.Popen([program, *arguments], env=server.environment(**variables),
                                         stdout=subprocess.DEVNULL, stderr=self.stderr, cwd=cwd,
-                                        preexec_fn=_end_with_parent)
+                                        preexec_fn=before_start)
         self.status = None
         self.window = None
         if find_window:
