@@ -85,7 +85,10 @@ class Session:
         self.failures_folder = os.path.abspath("window_faults-failures")
 
     def game(self, server, **options):
-        game = x_session.Game(server, self.program, **options)
+        # Ending without the X server or the device leaves threads unjoined on
+        # purpose; ThreadSanitizer would call them leaks.
+        tsan_options = ":".join(filter(None, [os.environ.get("TSAN_OPTIONS"), "report_thread_leaks=0"]))
+        game = x_session.Game(server, self.program, variables={"TSAN_OPTIONS": tsan_options}, **options)
         return game, Player(game, self.failures_folder)
 
     def to_the_menu(self, game, player):
