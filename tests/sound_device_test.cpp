@@ -108,7 +108,7 @@ TEST(SoundDevice, SleepsInSilenceUntilTheNextTone) {
   const std::uint64_t before = given();
   sound_tone(2000, 1.0f);
   EXPECT_GE(wait_for(before + 20), before + 20) << "the tone did not wake it";
-  platform::sdl::stop_audio();
+  EXPECT_TRUE(platform::sdl::stop_audio());
 }
 
 TEST(SoundDevice, WithoutADeviceTheTimingStaysTheSame) {
