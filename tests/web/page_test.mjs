@@ -14,8 +14,9 @@
 // Also: the canvas shown at two window sizes (4:3, centred on black, crisp),
 // full screen on and off with F11 and Alt+Enter,
 // the sound log equal to the runner's, the rendered samples of the goal
-// sweep as its square wave, no key of the game left to scroll the page, and
-// QUIT's black canvas and ending line.
+// sweep as its square wave (or, with the page hidden during the sweep,
+// nothing of it heard once the page shows again), no key of the game left
+// to scroll the page, and QUIT's black canvas and ending line.
 //
 //   node page_test.mjs TURFWICK-HEADLESS BUILD-WEB-FOLDER
 import {spawn, spawnSync} from 'node:child_process';
@@ -279,7 +280,29 @@ function checkSweepSamples(samples) {
   });
 }
 
-async function playAWholeRun(browser, url, references) {
+// The browser's word that the page is hidden or shown again, as a tab in the
+// background gets it (the timers' throttling that comes with it is not
+// imitated).
+async function setHidden(page, hidden) {
+  await page.evaluate(value => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (value ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// Until the goal sweep's last tone has ended on the player's timeline.
+async function waitUntilSwept(page) {
+  await page.waitForFunction(tones => {
+    const rows = turfwick.soundLog().trim().split('\n').slice(1).map(line => line.split(',').map(Number));
+    const sweep = rows.filter(([, frequency, length]) => frequency > 0 && length === 6);
+    if (sweep.length < tones) return false;
+    const [start, , length] = sweep[sweep.length - 1];
+    return turfwick.now() / 2048 > start + length;
+  }, {timeout: SCREEN_TIMEOUT_MS, polling: 100}, SWEEP.length);
+}
+
+async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
@@ -318,14 +341,25 @@ async function playAWholeRun(browser, url, references) {
   const reference = references[side];
   const frames = reference.frames;
 
+  // Heard, or played while the page is hidden and then never heard.
+  if (hiddenDuringTheGoal) await setHidden(page, true);
   await page.evaluate(() => turfwick.startCapture());
   await player.press(...Array(9).fill('ArrowUp'));
   await player.expect('the goal after nine moves up', frames.goal, MATCH_CLOCK);
+  if (hiddenDuringTheGoal) {
+    await waitUntilSwept(page);
+    await page.evaluate(() => turfwick.startCapture());
+    await setHidden(page, false);
+  }
   for (const key of KEYPAD) await player.pressKeypad(...key);
   await player.expect('the keypad\'s moves, as the cursor block\'s', frames.keypad, MATCH_CLOCK);
   // The sweep has ended on the timeline long before the keypad's eight moves.
-  const samples = Buffer.from(await page.evaluate(() => turfwick.capturedSamples()), 'base64');
-  checkSweepSamples(new Int16Array(samples.buffer, samples.byteOffset, samples.length / 2));
+  const captured = Buffer.from(await page.evaluate(() => turfwick.capturedSamples()), 'base64');
+  const samples = new Int16Array(captured.buffer, captured.byteOffset, captured.length / 2);
+  if (hiddenDuringTheGoal)
+    check(samples.every(sample => sample === 0), 'the page played the sweep queued while it was hidden');
+  else
+    checkSweepSamples(samples);
 
   await player.press('Escape');
   await player.expect('the menu after Esc', frames.menu_again, MENU_BALLS);
@@ -378,10 +412,10 @@ async function main() {
     const references = referencesForBothSides(headless, work);
     const query = '?sound-log';
     console.log('from disk');
-    await playAWholeRun(browser, pathToFileURL(join(webFolder, 'index.html')).href + query, references);
+    await playAWholeRun(browser, pathToFileURL(join(webFolder, 'index.html')).href + query, references, false);
     server = await startServer(webFolder);
     console.log('from', server.url);
-    await playAWholeRun(browser, server.url + query, references);
+    await playAWholeRun(browser, server.url + query, references, true);
     console.log('page test: passed');
   } finally {
     if (server) server.stop();
