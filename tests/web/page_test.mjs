@@ -234,7 +234,7 @@ async function checkFullScreenKeys(page) {
                                          ['Alt+Enter', altEnter, false], ['Alt+Enter', altEnter, true],
                                          ['F11', () => page.keyboard.press('F11'), false]]) {
     await press();
-    await page.waitForFunction(on => (document.fullscreenElement !== null) === on, {timeout: 5000}, expected)
+    await page.waitForFunction(on => (document.fullscreenElement !== null) === on, {timeout: 5000, polling: 100}, expected)
       .catch(() => {});
     check(await fullScreen() === expected, `${what} left full screen ${expected ? 'off' : 'on'}`);
   }
@@ -289,6 +289,16 @@ async function setHidden(page, hidden) {
     Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (value ? 'hidden' : 'visible')});
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+}
+
+// The page stopped for a while, as a tab in the background may be, like a
+// process stopped and continued: the game then goes on from the time it is.
+async function freeze(page, ms) {
+  const session = await page.createCDPSession();
+  await session.send('Page.setWebLifecycleState', {state: 'frozen'});
+  await new Promise(done => setTimeout(done, ms));
+  await session.send('Page.setWebLifecycleState', {state: 'active'});
+  await session.detach();
 }
 
 // Until the goal sweep's last tone has ended on the player's timeline.
@@ -348,6 +358,7 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   await player.expect('the goal after nine moves up', frames.goal, MATCH_CLOCK);
   if (hiddenDuringTheGoal) {
     await waitUntilSwept(page);
+    await freeze(page, 2000);
     await page.evaluate(() => turfwick.startCapture());
     await setHidden(page, false);
   }
@@ -367,7 +378,7 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   await player.expect('the menu on QUIT', frames.quit, MENU_BALLS);
   await player.press('Enter');
 
-  await page.waitForFunction(() => turfwick.ended() !== null, {timeout: SCREEN_TIMEOUT_MS});
+  await page.waitForFunction(() => turfwick.ended() !== null, {timeout: SCREEN_TIMEOUT_MS, polling: 100});
   const ended = await page.evaluate(() => turfwick.ended());
   check(ended.status === 0, `QUIT ended the game with status ${ended.status}: ${ended.message}`);
   const line = await page.$eval('#ending', element => (element.hidden ? '' : element.textContent));
