@@ -25,6 +25,7 @@ import os
 import random
 import statistics
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -157,9 +158,10 @@ def start_times(server, program):
     return times
 
 
-def play_and_measure(server, program, floor_program):
+def play_and_measure(server, program, floor_program, arguments=()):
     figures = {}
-    with x_session.Game(server, floor_program, find_window=False) as floor, x_session.Game(server, program) as game:
+    with x_session.Game(server, floor_program, find_window=False) as floor, \
+            x_session.Game(server, program, arguments=arguments) as game:
         use = Use(game, floor)
         display, window = server.x, game.window
         game.press("Return")
@@ -280,6 +282,22 @@ def measurements(figures, starts, runs):
     return rows
 
 
+def recording_measurements(figures):
+    """The same keys while the window records: it hands keys to the game only
+    at moments a recording can name."""
+    one_tick_and_refresh = TICK_MS + REFRESH_MS
+    move_goal = 2 * TICK_MS + one_tick_and_refresh
+    return [
+        Measurement("Key to picture while recording (--record): Down or Up in the menu",
+                    spread(figures["menu keys"], "ms"), f"as without it: at most {one_tick_and_refresh:.0f} ms",
+                    max(figures["menu keys"]) <= one_tick_and_refresh),
+        Measurement("Key to picture while recording (--record): a direction key in a match",
+                    spread(figures["moves"], "ms"), f"as without it: at most {move_goal:.0f} ms",
+                    max(figures["moves"]) <= move_goal),
+        use_row("while recording (--record), in an idle two-player match", figures["match"], USE_GOALS["match"]),
+    ]
+
+
 def machine():
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
                   if line.startswith("model name")), "unknown processor")
@@ -331,7 +349,11 @@ def main():
     with x_session.XServer(*DESKTOP) as server:
         starts = start_times(server, program)
         figures = play_and_measure(server, program, floor_program)
+        with tempfile.TemporaryDirectory(prefix="turfwick-bench-") as folder:
+            recording = play_and_measure(server, program, floor_program,
+                                         ["--record", os.path.join(folder, "session.txt")])
     rows = measurements(figures, starts, headless_runs(benchmark_json))
+    rows += recording_measurements(recording)
     write_page(page, rows, where)
     for row in rows:
         print(f"{'met   ' if row.met else 'MISSED'} {row.figure}: {row.measured}")

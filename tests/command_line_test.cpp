@@ -47,6 +47,12 @@ TEST(CommandLine, EachOptionSetsItsSetting) {
       {{"--volume=100"}, with([](WindowOptions& o) { o.volume = 100; })},
       {{"--mute"}, with([](WindowOptions& o) { o.muted = true; })},
       {{"--pause-on-focus-loss"}, with([](WindowOptions& o) { o.pause_on_focus_loss = true; })},
+      {{"--record", "my game.txt"}, with([](WindowOptions& o) { o.record = "my game.txt"; })},
+      {{"--replay=old.txt", "--end-screen", "s", "--end-state", "j"}, with([](WindowOptions& o) {
+         o.replay = "old.txt";
+         o.end_screen = "s";
+         o.end_state = "j";
+       })},
       {{"--mute", "--scale", "3", "--volume", "40", "--fullscreen"}, with([](WindowOptions& o) {
          o.muted = true, o.scale = 3, o.volume = 40, o.fullscreen = true;
        })},
@@ -58,6 +64,10 @@ TEST(CommandLine, EachOptionSetsItsSetting) {
     EXPECT_EQ(parsed.options.scale, c.options.scale);
     EXPECT_EQ(parsed.options.volume, c.options.volume);
     EXPECT_EQ(parsed.options.muted, c.options.muted);
+    EXPECT_EQ(parsed.options.record, c.options.record);
+    EXPECT_EQ(parsed.options.replay, c.options.replay);
+    EXPECT_EQ(parsed.options.end_screen, c.options.end_screen);
+    EXPECT_EQ(parsed.options.end_state, c.options.end_state);
     EXPECT_EQ(parsed.options.pause_on_focus_loss, c.options.pause_on_focus_loss);
   }
 }
@@ -82,6 +92,8 @@ TEST(CommandLine, RefusesUnknownOptionsAndBadValuesInOneLine) {
       {{"--volume", "99999999999"},
        "turfwick: --volume takes a whole number from 0 to 100, not '99999999999' (see turfwick --help)\n"},
       {{"--mute=yes"}, "turfwick: --mute takes no value (see turfwick --help)\n"},
+      {{"--record", "a.txt", "--replay", "b.txt"}, "turfwick: --record and --replay go one at a time (see turfwick --help)\n"},
+      {{"--record="}, "turfwick: --record takes a file name, not '' (see turfwick --help)\n"},
       {{"--mute", "--scale", "x"}, "turfwick: --scale takes a whole number from 1 to 16, not 'x' (see turfwick --help)\n"},
   };
   for (const auto& c : cases) {

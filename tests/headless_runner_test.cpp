@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/headless/script.h"
+#include "platform/script.h"
 #include "tests/support.h"
 
 using testing_support::read_file;
@@ -48,8 +48,8 @@ TEST(HeadlessRunner, RefusesABadScriptWithItsLineAndWritesNothing) {
     const char* message;
   } cases[] = {
       {"at 5 dance", "unknown command 'dance'"},
-      {"at -1 stop", "tick '-1' is not a whole number from 0 to 200000"},
-      {"at 200001 stop", "tick '200001' is not a whole number"},
+      {"at -1 stop", "tick '-1' is not a whole number from 0 to 1000000000"},
+      {"at 1000000001 stop", "tick '1000000001' is not a whole number"},
       {"at five stop", "tick 'five' is not a whole number"},
       {"at 3 key", "'key' needs at least one key name"},
       {"at 3 key enter shift", "unknown key name 'shift'"},
@@ -88,7 +88,9 @@ TEST(HeadlessRunner, WritesSnapshotPaletteAndStateAtTheirTicksAndStops) {
                                    "at 3 state state.json\n"
                                    "at 4 stop\n"
                                    "at 9 snapshot never.png\n");
-  ASSERT_EQ(result.status, 0) << result.err;
+  // The line after the stop never ran: it is named, and the status says so.
+  ASSERT_EQ(result.status, 4) << result.err;
+  EXPECT_NE(result.err.find("script.txt: line 5 never ran"), std::string::npos) << result.err;
 
   const std::string png = read_file(dir / "shot.png");
   ASSERT_GT(png.size(), 33u);

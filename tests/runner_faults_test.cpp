@@ -93,11 +93,11 @@ TEST(RunnerFaults, TicksOutOfRangeAreRefusedWithTheirLine) {
     std::vector<std::string> arguments;
     const char* message;
   } cases[] = {
-      {"at 99999999999999999999 stop", {}, "tick '99999999999999999999' is not a whole number from 0 to 200000"},
+      {"at 99999999999999999999 stop", {}, "tick '99999999999999999999' is not a whole number from 0 to 1000000000"},
       {"at +5 stop", {}, "tick '+5' is not a whole number"},
       {"at 0x10 stop", {}, "tick '0x10' is not a whole number"},
       {"at 1e3 stop", {}, "tick '1e3' is not a whole number"},
-      {"at 11 stop", {"--max-ticks", "10"}, "tick '11' is not a whole number from 0 to 10"},
+      {"at 1000000001 stop", {}, "tick '1000000001' is not a whole number from 0 to 1000000000"},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -79,7 +79,7 @@ TEST(RunnerOutputFiles, ATargetThatIsNoRegularFileOrANameWithAControlByteIsRefus
     std::vector<std::string> arguments;  // or an option
     std::string message;
   } cases[] = {
-      {"a folder", Planted::folder, "at 1 snapshot target", {}, "cannot write target: a folder, not a regular file"},
+      {"a folder", Planted::folder, "at 1 state target", {}, "cannot write target: a folder, not a regular file"},
       {"a FIFO", Planted::fifo, "", {"--wav", "target"}, "cannot write target: a FIFO, not a regular file"},
       {"a link", Planted::link_to_victim, "", {"--sound-log", "target"},
        "cannot write target: a symbolic link, not a regular file"},

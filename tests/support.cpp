@@ -10,6 +10,7 @@
 
 #include "platform/pacing.h"
 #include "platform/screen.h"
+#include "platform/script.h"
 #include "platform/sound_queue.h"
 
 namespace testing_support {

@@ -9,41 +9,29 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 
-#include "platform/host.h"
-#include "platform/key_queue.h"
+#include "platform/stepped_host.h"
 
 namespace platform {
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public SteppedHost {
  public:
-  explicit HeadlessHost(TimerCount start_time_of_day);
-
-  TimerCount now() override { return now_; }
-  TimerCount start_time_of_day() override { return start_time_of_day_; }
-  void wait(TimerCount deadline, bool wake_on_key) override;
-  std::optional<std::string> take_key() override { return keys_.pop(); }
-  void present(const Screen&) override {}
-
-  // Adds a key press to the queue, as if typed now; false when the queue was
-  // full and the press was lost.
-  bool press(std::string key) { return keys_.push(std::move(key)); }
-
-  // Ticks of the clock reached since the start (the start is tick 0).
-  std::int64_t ticks() const { return ticks_; }
+  explicit HeadlessHost(TimerCount start_time_of_day) : SteppedHost(start_time_of_day) {}
 
   // Runs at every tick reached, with its number, before the game sees it.
   std::function<void(std::int64_t tick)> on_tick;
 
- private:
-  TimerCount start_time_of_day_;
-  TimerCount now_ = 0;
-  std::int64_t ticks_ = 0;
-  KeyQueue keys_;
-};
+  // In a wait a key may end, before `until`: presses keys and gives their
+  // moment, or gives nothing (see SteppedHost::hand_over_keys).
+  std::function<std::optional<TimerCount>(TimerCount until)> on_key_wait;
 
-// Parses "HH:MM:SS" or "HH:MM:SS.CC" into timer counts since midnight.
-std::optional<TimerCount> parse_time_of_day(const std::string& text);
+ private:
+  void reach_tick(std::int64_t tick) override {
+    if (on_tick) on_tick(tick);
+  }
+  std::optional<TimerCount> hand_over_keys(TimerCount until) override {
+    return on_key_wait ? on_key_wait(until) : std::nullopt;
+  }
+};
 
 }  // namespace platform

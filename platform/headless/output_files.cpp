@@ -13,7 +13,7 @@
 #include <random>
 
 #include "platform/files/indexed_png.h"
-#include "platform/headless/shown_text.h"
+#include "platform/shown_text.h"
 #include "platform/host.h"
 
 namespace platform {

@@ -1,18 +1,18 @@
 #include "platform/headless/runner.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <optional>
 
+#include "platform/frame_buffer.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/output_files.h"
-#include "platform/headless/script.h"
-#include "platform/frame_buffer.h"
-#include "platform/headless/shown_text.h"
+#include "platform/screen_bytes.h"
+#include "platform/script.h"
+#include "platform/script_file.h"
+#include "platform/script_schedule.h"
+#include "platform/shown_text.h"
 #include "platform/sound_recording.h"
 
 namespace platform {
@@ -20,41 +20,50 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t default_max_ticks = 200'000;
-constexpr std::int64_t largest_max_ticks = 1'000'000'000;
-constexpr std::size_t largest_script = 64u << 20;
+constexpr std::int64_t largest_max_ticks = largest_tick;
+constexpr TimerCount noon = 12 * 3600 * timer_hz;
 
 struct Options {
-  TimerCount start = 12 * 3600 * timer_hz;
+  std::optional<TimerCount> start;
   std::int64_t max_ticks = default_max_ticks;
-  std::string sound_log, wav, script;
+  std::string sound_log, wav, end_screen, end_state, script;
 };
 
 const char* const usage =
-    "usage: turfwick-headless [--start HH:MM:SS.CC] [--max-ticks N] [--sound-log FILE] [--wav FILE] SCRIPT";
+    "usage: turfwick-headless [--start HH:MM:SS[.CC|+N]] [--max-ticks N] [--sound-log FILE] [--wav FILE]\n"
+    "                         [--end-screen FILE] [--end-state FILE] SCRIPT";
 
 const char* const help =
     "Runs the game on a virtual clock, driven by SCRIPT (- for standard input),\n"
     "and writes what it shows and sounds.\n"
     "\n"
-    "  --start HH:MM:SS.CC  the time of day at the start (default 12:00:00.00)\n"
-    "  --max-ticks N        stop with status 3 past N ticks (default 200000)\n"
+    "  --start HH:MM:SS.CC  the time of day at the start (default: the script's\n"
+    "                       start line, else 12:00:00.00); HH:MM:SS+N gives N\n"
+    "                       timer counts into the second\n"
+    "  --max-ticks N        end with status 3 at tick N (default 200000)\n"
     "  --sound-log FILE     each tone and pause as CSV start,frequency,length\n"
     "  --wav FILE           the sound as 16-bit mono WAV at 44100 Hz\n"
+    "  --end-screen FILE    the screen's bytes as the run ends (for tests)\n"
+    "  --end-state FILE     the game's variables as JSON as the run ends\n"
     "  --help               show this help and end\n"
     "  --version            show the version and end\n"
     "\n"
     "SCRIPT holds one command a line (# starts a comment), T a tick of the\n"
     "18.2 Hz clock:\n"
-    "  at T key NAME...     press keys: enter esc up down left right home end\n"
-    "                       pgup pgdn space, a character, char:N, scan:N\n"
+    "  start HH:MM:SS+N     the time of day at the start, first\n"
+    "  at T key NAME...     press keys: Enter (Return) Esc Up Down Left Right\n"
+    "                       Home End PgUp PgDn Space, a character, char:N, scan:N\n"
+    "  at T+C key NAME...   press keys C timer counts after tick T, in a wait a\n"
+    "                       key may end (recordings write these)\n"
     "  at T snapshot FILE   the screen as an indexed PNG with the palette\n"
     "  at T palette FILE    256 lines \"index red green blue\" (6-bit)\n"
     "  at T state FILE      the game's variables as JSON\n"
     "  at T stop            end the run\n"
+    "A file name in double quotes may hold blanks.\n"
     "\n"
     "Exit status: 0 at the program's end or stop; 1 on a stop of the services or\n"
-    "a file that cannot be written; 2 for a bad command line or script; 3 past\n"
-    "--max-ticks.\n";
+    "a file that cannot be written; 2 for a bad command line or script; 3 at\n"
+    "--max-ticks; 4 when the program ended before every line ran.\n";
 
 struct Refusal {
   std::string message;
@@ -78,9 +87,10 @@ Options parse_options(int argc, char** argv, const Game& game) {
     };
     if (argument == "--start") {
       const std::string text = value();
-      const auto start = parse_time_of_day(text);
-      if (!start) throw Refusal{"--start takes a time of day HH:MM:SS or HH:MM:SS.CC, not " + shown_text(text, 40, "'")};
-      options.start = *start;
+      options.start = parse_time_of_day(text);
+      if (!options.start)
+        throw Refusal{"--start takes a time of day HH:MM:SS or HH:MM:SS.CC (or HH:MM:SS+N), not " +
+                      shown_text(text, 40, "'")};
     } else if (argument == "--max-ticks") {
       const std::string text = value();
       std::int64_t ticks = 0;
@@ -93,6 +103,10 @@ Options parse_options(int argc, char** argv, const Game& game) {
       options.sound_log = value();
     } else if (argument == "--wav") {
       options.wav = value();
+    } else if (argument == "--end-screen") {
+      options.end_screen = value();
+    } else if (argument == "--end-state") {
+      options.end_state = value();
     } else if (argument.size() > 1 && argument[0] == '-') {
       throw Refusal{"unknown option " + shown_text(argument, 40) + "\n" + usage};
     } else if (have_script) {
@@ -106,35 +120,15 @@ Options parse_options(int argc, char** argv, const Game& game) {
   return options;
 }
 
-std::string read_script(const std::string& path) {
-  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (!file) throw Refusal{"cannot read " + shown_path(path) + ": " + std::strerror(errno)};
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, got);
-    if (text.size() > largest_script) {
-      if (file != stdin) std::fclose(file);
-      throw Refusal{shown_path(path) + ": the script is larger than " + std::to_string(largest_script >> 20) + " MiB"};
-    }
-  }
-  const bool failed = std::ferror(file);
-  const int error = errno;
-  if (file != stdin) std::fclose(file);
-  if (failed) throw Refusal{"cannot read " + shown_path(path) + ": " + std::strerror(error)};
-  return text;
-}
-
 // Every file the run would write must be one it may write; refused before
 // anything runs.
 void refuse_unwritable_outputs(const Options& options, const Script& script) {
-  for (const std::string* option : {&options.sound_log, &options.wav}) {
+  for (const std::string* option : {&options.sound_log, &options.wav, &options.end_screen, &options.end_state}) {
     if (option->empty()) continue;
     if (auto reason = unwritable_reason(*option))
       throw Refusal{"cannot write " + shown_path(*option) + ": " + *reason};
   }
-  for (const ScriptCommand& command : script) {
+  for (const ScriptCommand& command : script.commands) {
     if (command.kind == ScriptCommand::Kind::keys || command.kind == ScriptCommand::Kind::stop) continue;
     if (auto reason = unwritable_reason(command.path))
       throw Refusal{shown_path(options.script) + ':' + std::to_string(command.line) + ": cannot write " +
@@ -142,30 +136,29 @@ void refuse_unwritable_outputs(const Options& options, const Script& script) {
   }
 }
 
-// Carries out the script's commands as virtual time reaches their ticks.
+// Carries out the script's commands as virtual time reaches their moments.
 class ScriptPlayer {
  public:
   ScriptPlayer(const Script& script, HeadlessHost& host, const Game& game, std::int64_t max_ticks)
-      : script_(script), host_(host), game_(game), max_ticks_(max_ticks) {}
+      : schedule_(script.commands), host_(host), game_(game), max_ticks_(max_ticks) {}
 
   void run_tick(std::int64_t tick) {
     if (tick > max_ticks_)
-      throw ProgramEnd{3, "the run passed --max-ticks (" + std::to_string(max_ticks_) + " ticks)"};
+      throw ProgramEnd{3, "the run reached --max-ticks (" + std::to_string(max_ticks_) + " ticks)"};
     bool stop_here = false;
-    for (; next_ < script_.size() && script_[next_].tick <= tick; ++next_) {
-      const ScriptCommand& command = script_[next_];
-      switch (command.kind) {
+    for (const ScriptCommand* command : schedule_.due_at_tick(tick)) {
+      switch (command->kind) {
         case ScriptCommand::Kind::keys:
-          for (const auto& key : command.keys) host_.press(key);
+          for (const auto& key : command->keys) host_.press(key);
           break;
         case ScriptCommand::Kind::snapshot:
-          write_file(command.path, screen_png(screen));
+          write_file(command->path, screen_png(screen));
           break;
         case ScriptCommand::Kind::palette:
-          write_file(command.path, palette_text(screen.palette));
+          write_file(command->path, palette_text(screen.palette));
           break;
         case ScriptCommand::Kind::state:
-          write_file(command.path, game_.state_json());
+          write_file(command->path, game_.state_json());
           break;
         case ScriptCommand::Kind::stop:
           stop_here = true;
@@ -175,22 +168,42 @@ class ScriptPlayer {
     if (stop_here) throw ProgramEnd{0, {}};
   }
 
+  std::optional<TimerCount> hand_over_keys(TimerCount until) {
+    const TimerCount tick_moment = host_.now() - host_.since_tick();
+    const ScriptCommand* command = schedule_.keys_within(host_.ticks(), until - tick_moment);
+    if (!command) return std::nullopt;
+    for (const auto& key : command->keys) host_.press(key);
+    return tick_moment + *command->within_tick;
+  }
+
+  std::vector<int> lines_left() const { return schedule_.lines_left(); }
+
  private:
-  const Script& script_;
+  ScriptSchedule schedule_;
   HeadlessHost& host_;
   const Game& game_;
   std::int64_t max_ticks_;
-  std::size_t next_ = 0;
 };
 
+// "lines 4, 9 and 12" of a script, for a message.
+std::string line_list(const std::vector<int>& lines) {
+  std::string text = lines.size() == 1 ? "line " : "lines ";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+    text += std::to_string(lines[i]);
+  }
+  return text;
+}
+
 int play(const Options& options, const Script& script, const Game& game) {
-  HeadlessHost host(options.start);
+  HeadlessHost host(options.start.value_or(script.start.value_or(noon)));
   install_host(&host);
   const bool recording = !options.sound_log.empty() || !options.wav.empty();
   if (recording) record_sound();
 
   ScriptPlayer player(script, host, game, options.max_ticks);
   host.on_tick = [&](std::int64_t tick) { player.run_tick(tick); };
+  host.on_key_wait = [&](TimerCount until) { return player.hand_over_keys(until); };
 
   ProgramEnd end;
   try {
@@ -202,15 +215,23 @@ int play(const Options& options, const Script& script, const Game& game) {
     end = {1, "Out of memory"};
   }
   host.on_tick = nullptr;
+  host.on_key_wait = nullptr;
   try {
     if (!options.sound_log.empty()) write_file(options.sound_log, sound_log_csv());
     if (!options.wav.empty()) write_file(options.wav, sound_wav());
+    if (!options.end_screen.empty()) write_file(options.end_screen, screen_bytes(screen));
+    if (!options.end_state.empty()) write_file(options.end_state, game.state_json());
   } catch (const ProgramEnd& failed) {
     if (end.status == 0 || end.status == 3) end = failed;
   } catch (const std::bad_alloc&) {
     if (end.status == 0 || end.status == 3) end = {1, "Out of memory"};
   }
   if (!end.message.empty()) std::cerr << "turfwick-headless: " << end.message << '\n';
+  if (const auto left = player.lines_left(); !left.empty()) {
+    std::cerr << "turfwick-headless: " << shown_path(options.script) << ": " << line_list(left)
+              << " never ran: the program ended first\n";
+    if (end.status == 0) end.status = 4;
+  }
   return end.status;
 }
 
@@ -221,8 +242,7 @@ int run_headless(int argc, char** argv, const Game& game) {
   Script script;
   try {
     options = parse_options(argc, argv, game);
-    const std::string text = read_script(options.script);
-    auto parsed = parse_script(text, options.max_ticks);
+    auto parsed = parse_script(read_script_file(options.script), largest_max_ticks);
     if (auto* error = std::get_if<ScriptError>(&parsed)) {
       std::cerr << shown_path(options.script) << ':' << error->line << ": " << error->what << '\n';
       return 2;
@@ -234,6 +254,9 @@ int run_headless(int argc, char** argv, const Game& game) {
     return 0;
   } catch (const Refusal& refusal) {
     std::cerr << "turfwick-headless: " << refusal.message << '\n';
+    return 2;
+  } catch (const ScriptFileError& error) {
+    std::cerr << "turfwick-headless: " << error.message << '\n';
     return 2;
   } catch (const std::bad_alloc&) {
     std::cerr << "turfwick-headless: " << shown_path(options.script) << ": not enough memory to read the script\n";

@@ -19,6 +19,11 @@ int whole_number(const std::string& text, int lowest, int highest, const char* w
   return value;
 }
 
+const std::string& file_name(const std::string& value) {
+  if (value.empty()) throw BadValue{"a file name"};
+  return value;
+}
+
 struct Option {
   const char* name;
   const char* value;  // the value's name in the help, or nullptr for a switch
@@ -43,6 +48,14 @@ constexpr Option option_table[] = {
      [](WindowOptions& options, const std::string&) { options.muted = true; }},
     {"--pause-on-focus-loss", nullptr, "pause while the window has no focus or is minimised",
      [](WindowOptions& options, const std::string&) { options.pause_on_focus_loss = true; }},
+    {"--record", "FILE", "write the session to FILE as a runner script",
+     [](WindowOptions& options, const std::string& value) { options.record = file_name(value); }},
+    {"--replay", "FILE", "show a recording or script in real time (Esc ends it)",
+     [](WindowOptions& options, const std::string& value) { options.replay = file_name(value); }},
+    {"--end-screen", "FILE", "for tests: the screen's bytes as the game ends",
+     [](WindowOptions& options, const std::string& value) { options.end_screen = file_name(value); }},
+    {"--end-state", "FILE", "for tests: the game's variables (JSON) as it ends",
+     [](WindowOptions& options, const std::string& value) { options.end_state = file_name(value); }},
 };
 
 const Option* find_option(const std::string& name) {
@@ -141,6 +154,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, const 
       return refuse(name + " takes " + bad.takes + ", not '" + value + "'");
     }
   }
+  if (!parsed.options.record.empty() && !parsed.options.replay.empty())
+    return refuse("--record and --replay go one at a time");
   return parsed;
 }
 

@@ -20,6 +20,10 @@ struct WindowOptions {
   std::optional<int> volume;  // percent
   std::optional<bool> muted;
   std::optional<bool> pause_on_focus_loss;
+  // A session recorded as a runner script, or a script replayed; the
+  // screen's bytes and the game's variables written as the game ends (for
+  // tests).
+  std::string record, replay, end_screen, end_state;
 };
 
 constexpr int largest_scale = 16;

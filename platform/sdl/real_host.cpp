@@ -12,6 +12,8 @@ using std::chrono::system_clock;
 
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 
+}  // namespace
+
 TimerCount time_of_day_now() {
   const auto since_epoch = system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
@@ -20,8 +22,6 @@ TimerCount time_of_day_now() {
   localtime_r(&whole, &local);
   return time_of_day_counts(local, std::chrono::duration_cast<nanoseconds>(since_epoch - seconds));
 }
-
-}  // namespace
 
 // Whole seconds and the rest apart, so that nothing overflows in a long run.
 TimerCount counts_in(nanoseconds elapsed) {
@@ -86,24 +86,6 @@ void RealHost::set_paused(bool paused) {
 
 void RealHost::check_quit() {
   if (quit_) throw ProgramEnd{0, {}};
-}
-
-void RealHost::present(const Screen& screen) {
-  {
-    std::lock_guard lock(frame_mutex_);
-    frame_.pixels = screen.pixels;
-    frame_.palette = screen.palette;
-    ++frame_serial_;
-  }
-  if (on_present) on_present();
-}
-
-bool RealHost::take_frame(Frame& frame, std::uint64_t& serial) {
-  std::lock_guard lock(frame_mutex_);
-  if (frame_serial_ == serial) return false;
-  frame = frame_;
-  serial = frame_serial_;
-  return true;
 }
 
 void RealHost::press(std::string key, bool repeat) {

@@ -23,21 +23,18 @@
 
 #include "platform/host.h"
 #include "platform/key_queue.h"
+#include "platform/sdl/window_link.h"
 
 namespace platform::sdl {
-
-// What the window shows: the pixels and the palette, taken together.
-struct Frame {
-  decltype(Screen::pixels) pixels{};
-  Palette palette{};
-};
 
 // Exact conversions between the host's nanoseconds and timer counts.
 TimerCount counts_in(std::chrono::nanoseconds elapsed);             // rounded down
 std::chrono::nanoseconds time_of_counts(TimerCount counts);         // rounded up
 TimerCount time_of_day_counts(const std::tm& local, std::chrono::nanoseconds subsecond);
+// The time of day now, in timer counts since midnight, local time.
+TimerCount time_of_day_now();
 
-class RealHost final : public Host {
+class RealHost final : public Host, public WindowLink {
  public:
   // The time of day is read once, here; from then on it runs on the
   // monotonic clock, so a stepped system clock cannot stall the game.
@@ -47,18 +44,14 @@ class RealHost final : public Host {
   TimerCount start_time_of_day() override { return start_time_of_day_; }
   void wait(TimerCount deadline, bool wake_on_key) override;
   std::optional<std::string> take_key() override { return keys_.pop(); }
-  void present(const Screen& screen) override;
+  void present(const Screen& screen) override { hand_over(screen); }
   void check_quit() override;
 
   // The window's side.
   // A key's auto-repeat is dropped while a press waits (see KeyQueue).
-  void press(std::string key, bool repeat = false);
-  void request_quit();
-  void set_paused(bool paused);
-  // Copies the last presented frame when it is newer than `serial`.
-  bool take_frame(Frame& frame, std::uint64_t& serial);
-  // Runs on the game thread after each present, to wake the window.
-  std::function<void()> on_present;
+  void press(std::string key, bool repeat = false) override;
+  void request_quit() override;
+  void set_paused(bool paused) override;
 
  private:
   const std::chrono::steady_clock::time_point start_;
@@ -74,10 +67,6 @@ class RealHost final : public Host {
   bool paused_ = false;
   std::chrono::steady_clock::time_point paused_at_;
   std::chrono::nanoseconds paused_total_{0};
-
-  std::mutex frame_mutex_;
-  Frame frame_;
-  std::uint64_t frame_serial_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -55,7 +55,7 @@ Settings settings_for_run(const Settings& kept, const WindowOptions& options) {
   return live;
 }
 
-WindowControls::WindowControls(Window& window, RealHost& host, Settings kept, Settings live, std::string settings_path)
+WindowControls::WindowControls(Window& window, WindowLink& host, Settings kept, Settings live, std::string settings_path)
     : window_(window),
       host_(host),
       kept_(std::move(kept)),

@@ -16,7 +16,7 @@
 #include "platform/sdl/controller.h"
 #include "platform/sdl/key_bindings.h"
 #include "platform/sdl/key_text.h"
-#include "platform/sdl/real_host.h"
+#include "platform/sdl/window_link.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window.h"
 
@@ -28,7 +28,7 @@ Settings settings_for_run(const Settings& kept, const WindowOptions& options);
 class WindowControls {
  public:
   // `kept` is what the file holds; `live` what this run uses.
-  WindowControls(Window& window, RealHost& host, Settings kept, Settings live, std::string settings_path);
+  WindowControls(Window& window, WindowLink& host, Settings kept, Settings live, std::string settings_path);
 
   void key_down(const SDL_KeyboardEvent& event);
   void text(const SDL_TextInputEvent& event);
@@ -45,7 +45,7 @@ class WindowControls {
   void keep(const std::function<void(Settings&)>& change);
 
   Window& window_;
-  RealHost& host_;
+  WindowLink& host_;
   Settings kept_, live_;
   const std::string settings_path_;
   KeyBindings bindings_;

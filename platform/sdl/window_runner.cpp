@@ -7,7 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/whole_file.h"
 #include "platform/pacing.h"
+#include "platform/recording_file.h"
+#include "platform/screen_bytes.h"
+#include "platform/script.h"
+#include "platform/script_file.h"
+#include "platform/shown_text.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop_places.h"
 #include "platform/sdl/display.h"
@@ -16,6 +22,7 @@
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
 #include "platform/sdl/standard_descriptors.h"
+#include "platform/sdl/stepped_window_host.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_controls.h"
 #include "platform/sdl/x_server_loss.h"
@@ -62,9 +69,22 @@ void print_stop_message(const std::string& message) {
   }
 }
 
+// What --end-screen and --end-state ask for, as the game left it.
+void write_end_file(const std::string& path, const std::string& bytes) {
+  if (path.empty()) return;
+  if (const std::string why = write_whole_file(path, bytes); !why.empty())
+    throw ProgramEnd{1, "cannot write " + shown_path(path) + ": " + why};
+}
+
 // The game thread: runs the game and tells the event loop how it ended.
-void run_game(void (*main_program)(), Uint32 game_over) {
-  const ProgramEnd end = run_to_end(main_program);
+void run_game(const Game& game, const WindowOptions& options, Uint32 game_over) {
+  ProgramEnd end = run_to_end(game.main_program);
+  try {
+    write_end_file(options.end_screen, screen_bytes(screen));
+    if (!options.end_state.empty()) write_end_file(options.end_state, game.state_json());
+  } catch (const ProgramEnd& failed) {
+    if (end.status == 0) end = failed;
+  }
   if (end.status != 0) {
     print_error(end.message);
     print_stop_message(end.message);
@@ -77,7 +97,7 @@ void run_game(void (*main_program)(), Uint32 game_over) {
 
 class EventLoop {
  public:
-  EventLoop(Window& window, RealHost& host, WindowControls& controls, Uint32 first_event)
+  EventLoop(Window& window, WindowLink& host, WindowControls& controls, Uint32 first_event)
       : window_(window), host_(host), controls_(controls), frame_ready_(first_event), game_over_(first_event + 1) {
     host_.on_present = [this] {
       // One wake-up at a time: the window takes the newest frame anyway.
@@ -178,7 +198,7 @@ class EventLoop {
   }
 
   Window& window_;
-  RealHost& host_;
+  WindowLink& host_;
   WindowControls& controls_;
   const Uint32 frame_ready_, game_over_;
   std::atomic<bool> frame_event_pending_{false};
@@ -186,6 +206,33 @@ class EventLoop {
   std::uint64_t frame_serial_ = 0;
   bool game_left_ = false;
 };
+
+// The host the options ask for: the host's clock as it is, or stepped for a
+// recording or a replay.
+struct SessionHost {
+  std::optional<RecordingFile> recording;
+  std::optional<Script> script;
+  std::optional<RealHost> real;
+  std::optional<SteppedWindowHost> stepped;
+
+  Host& host() { return real ? static_cast<Host&>(*real) : *stepped; }
+  WindowLink& link() { return real ? static_cast<WindowLink&>(*real) : *stepped; }
+};
+
+// Reads the replay's script; an empty message when it is fine.
+std::string read_replay(const std::string& path, std::optional<Script>& script) {
+  try {
+    auto parsed = parse_script(read_script_file(path), largest_tick);
+    if (const auto* error = std::get_if<ScriptError>(&parsed))
+      return shown_path(path) + ":" + std::to_string(error->line) + ": " + error->what;
+    script = std::move(std::get<Script>(parsed));
+    return {};
+  } catch (const ScriptFileError& error) {
+    return error.message;
+  } catch (const std::bad_alloc&) {
+    return shown_path(path) + ": not enough memory to read the script";
+  }
+}
 
 }  // namespace
 
@@ -202,14 +249,14 @@ int run_window(int argc, char** argv, const Game& game) {
 int play_in_window(const Game& game, const WindowOptions& options) {
   block_quit_signals();
   EndWatchdog watchdog;
-  std::atomic<RealHost*> running_host{nullptr};
+  std::atomic<WindowLink*> running_host{nullptr};
   std::atomic<bool> quit_signalled{false};
   // From the first moment, so that a signal ends even a start that hangs.
   std::optional<QuitSignalWatcher> quit_signal_watcher;
   quit_signal_watcher.emplace([&] {
     watchdog.begin();
     quit_signalled = true;
-    if (RealHost* host = running_host.load()) host->request_quit();
+    if (WindowLink* host = running_host.load()) host->request_quit();
     push_quit_event();
   });
   const std::string settings_file = settings_path();
@@ -217,6 +264,13 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   const Settings kept = read_settings(settings_file, settings_problem);
   if (!settings_problem.empty()) print_error(settings_problem);
   const Settings live = settings_for_run(kept, options);
+  SessionHost session;
+  if (!options.replay.empty()) {
+    if (const std::string refusal = read_replay(options.replay, session.script); !refusal.empty()) {
+      print_error(refusal);
+      return 2;
+    }
+  }
   if (const std::string cause = open_display(); !cause.empty()) {
     print_error(cause);
     return 1;
@@ -234,17 +288,34 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     return 1;
   }
   const Uint32 first_event = SDL_RegisterEvents(2);
-  RealHost host;
-  install_host(&host);
-  running_host = &host;
+  try {
+    if (!options.record.empty()) {
+      // The time of day is read once, as the window's own host does.
+      const TimerCount start = time_of_day_now();
+      session.recording.emplace(options.record, std::string("turfwick ") + game.version, start);
+      session.stepped.emplace(*session.recording, start);
+    } else if (session.script) {
+      session.stepped.emplace(*session.script);
+    } else {
+      session.real.emplace();
+    }
+  } catch (const ProgramEnd& failed) {
+    window.reset();
+    quit_signal_watcher.reset();
+    SDL_Quit();
+    print_error(failed.message);
+    return 1;
+  }
+  install_host(&session.host());
+  running_host = &session.link();
   start_audio();
   int status = 0;
   {
-    WindowControls controls(*window, host, kept, live, settings_file);
-    EventLoop events(*window, host, controls, first_event);
+    WindowControls controls(*window, session.link(), kept, live, settings_file);
+    EventLoop events(*window, session.link(), controls, first_event);
     // A signal before SDL had its event queue left only the flag.
     if (quit_signalled) push_quit_event();
-    std::thread game_thread(run_game, game.main_program, events.game_over_event());
+    std::thread game_thread(run_game, std::cref(game), std::cref(options), events.game_over_event());
     status = events.run();
     watchdog.begin();
     if (!events.game_left()) {

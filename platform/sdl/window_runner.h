@@ -4,6 +4,9 @@
 // A second thread runs the game. They meet only in the RealHost (key queue,
 // quit request, the presented frame).
 //
+// With --record or --replay the game runs on a stepped host instead
+// (stepped_window_host.h).
+//
 // Exit status: 0 when the game ends the program, or when the window is closed
 // or the program gets SIGINT or SIGTERM (from any screen, at once); 1 on a stop
 // of the services (the message goes to standard error and shows in the window

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/headless/script.h"
+#include "platform/script.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -24,9 +24,11 @@ bool runnable(const platform::ScriptCommand& command, int lines) {
     case Kind::snapshot:
     case Kind::palette:
     case Kind::state:
-      return !command.path.empty() && command.path.find_first_of(" \t\n#") == std::string::npos;
+      // A path may hold blanks and '#' only when quoted; a quote inside a word is its own.
+      return !command.path.empty() && command.path.find('\n') == std::string::npos &&
+             (command.kind != Kind::snapshot || platform::ends_in_png(command.path));
     case Kind::stop:
-      return command.keys.empty() && command.path.empty();
+      return !command.within_tick && command.keys.empty() && command.path.empty();
   }
   return false;
 }
@@ -41,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error->line < 1 || error->line > lines || error->what.empty()) fuzz_support::fault();
     return 0;
   }
-  const auto& script = std::get<platform::Script>(parsed);
+  const auto& script = std::get<platform::Script>(parsed).commands;
   for (std::size_t i = 0; i < script.size(); ++i) {
     if (!runnable(script[i], lines)) fuzz_support::fault();
     if (i > 0 && script[i].tick < script[i - 1].tick) fuzz_support::fault();

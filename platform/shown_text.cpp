@@ -1,4 +1,4 @@
-#include "platform/headless/shown_text.h"
+#include "platform/shown_text.h"
 
 namespace platform {
 
