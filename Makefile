@@ -7,7 +7,7 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev
+PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool openbox wmctrl x11-apps x11-utils python3 python3-numpy python3-pil libxtst6 faketime \
   desktop-file-utils appstream man-db lintian $(PACKAGE_PACKAGES)
@@ -43,7 +43,7 @@ CTEST = ctest --no-tests=error --output-on-failure -j $(JOBS)
 CONFIGURE_ASAN = CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DTURFWICK_BENCH=OFF \
   -DTURFWICK_SANITIZE=address,undefined -DTURFWICK_FUZZ=ON
 
-.PHONY: run test build web bench package deps test-deps package-deps web-deps browser-test-deps sanitizer-deps \
+.PHONY: run test build web bench pictures package deps test-deps package-deps web-deps browser-test-deps sanitizer-deps \
   test-sanitizers test-asan test-tsan fuzz soak clean
 
 # A build/ that `make test` configured keeps its tests, but `make run` builds
@@ -98,6 +98,10 @@ fuzz: deps test-deps sanitizer-deps
 
 soak: build
 	$(BUILD)/turfwick-soak --runs $(SOAK_RUNS) --jobs $(JOBS)
+
+# The README's pictures, made again from their scripts in docs/pictures.
+pictures: build
+	sh docs/pictures/make.sh $(BUILD)/turfwick-headless
 
 # The Debian package, in build-package/: only the programs, built with the
 # flags Debian builds its own packages with, every hardening on.

@@ -216,6 +216,22 @@ def headless_runs(benchmark_json):
     return runs
 
 
+def gif_figures(benchmark_json):
+    with open(benchmark_json) as results:
+        for run in json.load(results)["benchmarks"]:
+            if run["name"].startswith("BM_GifOfAWholeMatch"):
+                return run["real_time"], run["gif_bytes"]
+    raise RuntimeError(f"no GIF run in {benchmark_json}")
+
+
+def gif_measurements(figures):
+    milliseconds, size = figures
+    return [Measurement("Animated GIF of a whole one-player match to full time at scale 1 (`--gif`): the run with it",
+                        f"{milliseconds:.0f} ms", "at most 2 s", milliseconds <= 2000),
+            Measurement("Animated GIF of a whole one-player match to full time at scale 1: its size",
+                        f"{size / 1e6:.2f} MB", "at most 3 MB", size <= 3e6)]
+
+
 def spread(values, unit):
     return f"median {statistics.median(values):.0f} {unit}, worst {max(values):.0f} {unit} ({len(values)} runs)"
 
@@ -354,6 +370,7 @@ def main():
                                          ["--record", os.path.join(folder, "session.txt")])
     rows = measurements(figures, starts, headless_runs(benchmark_json))
     rows += recording_measurements(recording)
+    rows += gif_measurements(gif_figures(benchmark_json))
     write_page(page, rows, where)
     for row in rows:
         print(f"{'met   ' if row.met else 'MISSED'} {row.figure}: {row.measured}")

@@ -178,3 +178,28 @@ TEST(HeadlessRunner, TheEndFilesAreTheScreenAndStateAsTheRunEnds) {
   ASSERT_EQ(bytes.size(), 320u * 200 + 256 * 3);
   EXPECT_EQ(bytes.substr(64'000 + 3 * 15, 3), std::string(3, '\x3f'));  // colour 15 is white
 }
+
+TEST(HeadlessRunner, TheGifsOptionsAreRefusedBeforeTheRunWhenTheyCannotBe) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--scale", "2"}, "--scale, --from, --to and --gif-once shape the GIF of --gif OUT"},
+      {{"--gif", "a.gif", "--scale", "9"}, "--scale takes a whole number from 1 to 8, not '9'"},
+      {{"--gif", "a.gif", "--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
+      {{"--gif", "a.gif", "--from", "20", "--to", "20"}, "--to must come after --from"},
+      {{"--gif", "a.gif", "--from", "x"}, "--from takes a whole number from 0 to 1000000000, not 'x'"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto result = run_headless(dir, "at 1 state early.json\nat 30 stop\n", c.arguments);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "early.json"));
+  }
+  TempDir dir;
+  const auto late = run_headless(dir, "at 30 stop\n", {"--gif", "a.gif", "--from", "40"});
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.err.find("no GIF: the run ended before tick 40"), std::string::npos) << late.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.gif"));
+}

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/frame_buffer.h"
+#include "platform/headless/gif_recording.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/output_files.h"
 #include "platform/screen_bytes.h"
@@ -27,11 +28,17 @@ struct Options {
   std::optional<TimerCount> start;
   std::int64_t max_ticks = default_max_ticks;
   std::string sound_log, wav, end_screen, end_state, script;
+  std::string gif;
+  GifOptions gif_options;
+  bool gif_framing = false;  // --scale, --from, --to or --gif-once given
 };
+
+constexpr int largest_gif_scale = 8;
 
 const char* const usage =
     "usage: turfwick-headless [--start HH:MM:SS[.CC|+N]] [--max-ticks N] [--sound-log FILE] [--wav FILE]\n"
-    "                         [--end-screen FILE] [--end-state FILE] SCRIPT";
+    "                         [--end-screen FILE] [--end-state FILE]\n"
+    "                         [--gif OUT [--scale N] [--from T] [--to T] [--gif-once]] SCRIPT";
 
 const char* const help =
     "Runs the game on a virtual clock, driven by SCRIPT (- for standard input),\n"
@@ -45,6 +52,11 @@ const char* const help =
     "  --wav FILE           the sound as 16-bit mono WAV at 44100 Hz\n"
     "  --end-screen FILE    the screen's bytes as the run ends (for tests)\n"
     "  --end-state FILE     the game's variables as JSON as the run ends\n"
+    "  --gif OUT            an animated GIF of the run, each frame for its exact\n"
+    "                       length, looping forever\n"
+    "  --scale N            the GIF's pixels N x N (1 to 8)\n"
+    "  --from T, --to T     the GIF from tick T, up to tick T\n"
+    "  --gif-once           the GIF plays once\n"
     "  --help               show this help and end\n"
     "  --version            show the version and end\n"
     "\n"
@@ -103,6 +115,24 @@ Options parse_options(int argc, char** argv, const Game& game) {
       options.sound_log = value();
     } else if (argument == "--wav") {
       options.wav = value();
+    } else if (argument == "--gif") {
+      options.gif = value();
+    } else if (argument == "--scale" || argument == "--from" || argument == "--to") {
+      const std::string text = value();
+      const bool scale = argument == "--scale";
+      std::int64_t number = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+      const std::int64_t highest = scale ? largest_gif_scale : largest_max_ticks;
+      if (error != std::errc{} || end != text.data() + text.size() || number < (scale ? 1 : 0) || number > highest)
+        throw Refusal{argument + " takes a whole number from " + (scale ? "1" : "0") + " to " +
+                      std::to_string(highest) + ", not " + shown_text(text, 40, "'")};
+      if (scale) options.gif_options.scale = static_cast<int>(number);
+      if (argument == "--from") options.gif_options.from = number;
+      if (argument == "--to") options.gif_options.to = number;
+      options.gif_framing = true;
+    } else if (argument == "--gif-once") {
+      options.gif_options.loop = false;
+      options.gif_framing = true;
     } else if (argument == "--end-screen") {
       options.end_screen = value();
     } else if (argument == "--end-state") {
@@ -117,13 +147,18 @@ Options parse_options(int argc, char** argv, const Game& game) {
     }
   }
   if (!have_script) throw Refusal{usage};
+  if (options.gif_framing && options.gif.empty())
+    throw Refusal{std::string("--scale, --from, --to and --gif-once shape the GIF of --gif OUT\n") + usage};
+  if (options.gif_options.to && *options.gif_options.to <= options.gif_options.from)
+    throw Refusal{"--to must come after --from"};
   return options;
 }
 
 // Every file the run would write must be one it may write; refused before
 // anything runs.
 void refuse_unwritable_outputs(const Options& options, const Script& script) {
-  for (const std::string* option : {&options.sound_log, &options.wav, &options.end_screen, &options.end_state}) {
+  for (const std::string* option :
+       {&options.sound_log, &options.wav, &options.end_screen, &options.end_state, &options.gif}) {
     if (option->empty()) continue;
     if (auto reason = unwritable_reason(*option))
       throw Refusal{"cannot write " + shown_path(*option) + ": " + *reason};
@@ -202,11 +237,18 @@ int play(const Options& options, const Script& script, const Game& game) {
   if (recording) record_sound();
 
   ScriptPlayer player(script, host, game, options.max_ticks);
-  host.on_tick = [&](std::int64_t tick) { player.run_tick(tick); };
+  std::optional<GifRecording> gif;
+  if (!options.gif.empty()) gif.emplace(options.gif_options);
+  host.on_tick = [&](std::int64_t tick) {
+    // The GIF sees each tick as a snapshot at it would.
+    if (gif) gif->see(tick, host.now(), screen);
+    player.run_tick(tick);
+  };
   host.on_key_wait = [&](TimerCount until) { return player.hand_over_keys(until); };
 
   ProgramEnd end;
   try {
+    if (gif) gif->see(0, 0, screen);
     player.run_tick(0);
     game.main_program();
   } catch (const ProgramEnd& ended) {
@@ -221,6 +263,11 @@ int play(const Options& options, const Script& script, const Game& game) {
     if (!options.wav.empty()) write_file(options.wav, sound_wav());
     if (!options.end_screen.empty()) write_file(options.end_screen, screen_bytes(screen));
     if (!options.end_state.empty()) write_file(options.end_state, game.state_json());
+    if (gif) {
+      const std::string bytes = gif->finish(host.now());
+      if (bytes.empty()) throw ProgramEnd{1, "no GIF: the run ended before tick " + std::to_string(options.gif_options.from)};
+      write_file(options.gif, bytes);
+    }
   } catch (const ProgramEnd& failed) {
     if (end.status == 0 || end.status == 3) end = failed;
   } catch (const std::bad_alloc&) {
