@@ -10,6 +10,8 @@
 //
 // Replaying, the script's keys reach the game at their moments, in real time;
 // the person's keys do nothing but Esc, which ends the replay like a close.
+//
+// A pause stops the game's time in both, as the window's own host does.
 #pragma once
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/recording_file.h"
 #include "platform/script.h"

@@ -143,7 +143,11 @@ def whole_session(person_seed, match_seconds, intro_seconds, to_full_time):
             person.dawdle(LETTERS, 1.0)  # the full-time screen
             game.press("Return")
         else:
-            game.press("Escape")
+            # Keys still queued from the match go first, and one read in the
+            # computer's turn is lost: Esc a few times (the menu ignores it).
+            for _ in range(3):
+                time.sleep(1.0)
+                game.press("Escape")
         person.dawdle(["Up", "Down"], 0.5)
         game.press("Down", "Down", "Return")  # QUIT
     return body
