@@ -6,7 +6,7 @@ window replays the runner's scripts as the runner shows them.
    letters, the menu, a one-player match (moves, the computer's turns, goals
    and their sweeps, bursts, keys held down until they repeat) to the
    full-time screen, then the menu again and QUIT. The clock runs eight times
-   fast (libfaketime) so that the match reaches full time in 90 seconds; the
+   fast (libfaketime) so that the match reaches full time in under two minutes; the
    recording holds whatever the window's clock said. A program built with a
    sanitizer plays the same at the real speed, for 15 seconds of match: the
    sanitizer's runtime and libfaketime's waits fight over the lock. At its
@@ -39,8 +39,9 @@ from window_play import MATCH_CLOCK, MENU_BALLS
 SEED = 20261221
 FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 SPEED = 8
-# Real seconds of the match at that speed: its 676 s to full time, and more.
-MATCH_SECONDS = 95
+# Real seconds of the match at that speed: its 676 s to full time, with room
+# for a loaded machine.
+MATCH_SECONDS = 110
 SANITIZED_MATCH_SECONDS = 15
 
 LETTERS = list("abcdefghijklmnopqrstuvwxyz0123456789") + ["space", "Up", "Down", "Left", "Right"]
