@@ -37,7 +37,7 @@ TICK_MS = 65536 / 1193182 * 1000
 REFRESH_MS = 1000 / 60
 DESKTOP = (1024, 768)  # the default window on it is 960 x 720
 WINDOW = (960, 720)
-INTERVAL = 10  # seconds of each processor-use measurement
+INTERVAL = 20  # seconds of each processor-use measurement: long, for a steady ratio to the floor
 STARTS = 10
 MENU_KEYS = 20
 
