@@ -34,7 +34,8 @@ class SteppedWindowHost final : public SteppedHost, public WindowLink {
  public:
   // Records into `recording`, starting now at the host's time of day.
   explicit SteppedWindowHost(RecordingFile& recording, TimerCount start_time_of_day);
-  // Replays the script from its start time (noon when it names none).
+  // Replays the script, which must outlive the host, from its start time
+  // (noon when it names none).
   explicit SteppedWindowHost(const Script& script);
 
   void present(const Screen& screen) override { hand_over(screen); }
