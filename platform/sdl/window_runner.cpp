@@ -256,8 +256,11 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   quit_signal_watcher.emplace([&] {
     watchdog.begin();
     quit_signalled = true;
-    if (WindowLink* host = running_host.load()) host->request_quit();
-    push_quit_event();
+    // SDL's event queue exists once the host runs: before, the flag is all.
+    if (WindowLink* host = running_host.load()) {
+      host->request_quit();
+      push_quit_event();
+    }
   });
   const std::string settings_file = settings_path();
   std::string settings_problem;
@@ -308,12 +311,13 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   }
   install_host(&session.host());
   running_host = &session.link();
+  if (quit_signalled) session.link().request_quit();
   start_audio();
   int status = 0;
   {
     WindowControls controls(*window, session.link(), kept, live, settings_file);
     EventLoop events(*window, session.link(), controls, first_event);
-    // A signal before SDL had its event queue left only the flag.
+    // A signal before the host ran left only the flag.
     if (quit_signalled) push_quit_event();
     std::thread game_thread(run_game, std::cref(game), std::cref(options), events.game_over_event());
     status = events.run();
