@@ -12,6 +12,7 @@
 
 #include "platform/music_state.h"
 #include "platform/sdl/audio.h"
+#include "platform/sound_queue.h"
 #include "platform/services.h"
 #include "platform/sound_stream.h"
 #include "platform/square_wave.h"
@@ -109,6 +110,52 @@ TEST(SoundDevice, SleepsInSilenceUntilTheNextTone) {
   sound_tone(2000, 1.0f);
   EXPECT_GE(wait_for(before + 20), before + 20) << "the tone did not wake it";
   EXPECT_TRUE(platform::sdl::stop_audio());
+}
+
+TEST(SoundDevice, APausedDeviceGoesOnFromTheSampleWhereItStoppedAtTheLevelSet) {
+  TempDir dir;
+  const auto file = dir / "device.raw";
+  AudioDriver driver("disk", file);
+  VirtualRun run;
+  music_state.mode = MusicMode::background;
+  platform::sdl::set_audio_level(50);
+  platform::sdl::start_audio();
+  platform::keep_played_entries();
+  sound_tone(1000, 20.0f);  // about 1.1 s: time enough to pause in it on a busy machine
+  ASSERT_EQ(platform::played_entries().size(), 1u);
+  const auto& tone = platform::played_entries()[0];
+  const auto tone_samples = static_cast<std::size_t>(platform::sample_at(tone.end - tone.start));
+  std::error_code no_file;
+  auto wait_for_samples = [&](std::uintmax_t count) {
+    for (int tries = 0; tries < 10'000 && std::filesystem::file_size(file, no_file) < 2 * count; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  wait_for_samples(3'000);  // into the tone
+  platform::sdl::pause_audio(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the driver writes silence meanwhile
+  platform::sdl::pause_audio(false);
+  wait_for_samples(std::filesystem::file_size(file, no_file) / 2 + 60'000);
+  platform::sdl::stop_audio();
+  platform::sdl::set_audio_level(100);
+
+  const auto samples = raw_samples(file);
+  // Runs of sound: the tone, cut in two by the pause's silence.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) continue;
+    if (runs.empty() || runs.back().second != i) runs.emplace_back(i, i);
+    runs.back().second = i + 1;
+    EXPECT_EQ(std::abs(samples[i]), platform::square_wave_amplitude / 2) << i;
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].second - runs[0].first + runs[1].second - runs[1].first, tone_samples);
+  EXPECT_GT(runs[1].first - runs[0].second, 1'000u);  // the pause's silence
+  // The wave goes on in step: the half period that the pause cut is finished after it.
+  int half_periods = 0;
+  for (const auto& [first, end] : runs)
+    for (std::size_t i = first + 1; i < end; ++i) half_periods += samples[i] != samples[i - 1];
+  half_periods += samples[runs[1].first] != samples[runs[0].second - 1];
+  EXPECT_EQ(half_periods, static_cast<int>(2 * 1000 * (tone_samples - 1) / 44100));
 }
 
 TEST(SoundDevice, WithoutADeviceTheTimingStaysTheSame) {
