@@ -63,7 +63,6 @@ WindowControls::WindowControls(Window& window, WindowLink& host, Settings kept, 
       settings_path_(std::move(settings_path)),
       bindings_(live_.bindings) {
   // The window as it came: a size the window took for itself is no change.
-  live_.fullscreen = window_.fullscreen();
   if (!live_.fullscreen) window_.size(live_.window_width, live_.window_height);
   apply_level();
 }
@@ -183,6 +182,11 @@ void WindowControls::window_event(const SDL_WindowEvent& event) {
       const bool fullscreen = window_.fullscreen();
       int width = 0, height = 0;
       window_.size(width, height);
+      // Only a change from what this run asked for is kept: an option's
+      // full screen or size is not the file's.
+      if (fullscreen == live_.fullscreen &&
+          (fullscreen || (width == live_.window_width && height == live_.window_height)))
+        break;
       keep([&](Settings& settings) {
         settings.fullscreen = fullscreen;
         if (!fullscreen) settings.window_width = width, settings.window_height = height;

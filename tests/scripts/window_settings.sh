@@ -55,6 +55,7 @@ expect_window "--window over kept full screen" 'fullscreen = yes\n' 960x720 "" -
 end_game
 expect_window "--fullscreen" none 1024x768 "" --fullscreen
 end_game
+[ -e "$settings" ] && fail "--fullscreen: the option was written to the file: $(cat "$settings")"
 expect_window "a damaged file" 'volume = 50\nwindow = 640x480\nloud\n' 960x720 \
   "turfwick: ignoring the settings file $settings: line 3 has no '='; using the defaults"
 end_game
