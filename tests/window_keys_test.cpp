@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/sdl/key_bindings.h"
 #include "platform/sdl/key_text.h"
 
 using platform::sdl::key_text_of_press;
@@ -98,4 +99,48 @@ TEST(WindowKeys, AltEnterAndF11SwitchFullScreen) {
   EXPECT_FALSE(toggles_fullscreen(SDLK_RETURN, KMOD_NONE));
   EXPECT_FALSE(toggles_fullscreen(SDLK_RETURN, KMOD_CTRL));
   EXPECT_FALSE(toggles_fullscreen(SDLK_a, KMOD_LALT));
+}
+
+TEST(WindowKeys, TheWindowKeepsKeysTheGameNeverReads) {
+  using platform::sdl::window_action;
+  using platform::sdl::WindowAction;
+  const struct {
+    SDL_Keycode key;
+    Uint16 modifiers;
+    std::optional<WindowAction> action;
+  } cases[] = {
+      {SDLK_F1, KMOD_NONE, WindowAction::help},
+      {SDLK_PAUSE, KMOD_NONE, WindowAction::pause},
+      {SDLK_F5, KMOD_NUM, WindowAction::pause},
+      {SDLK_F6, KMOD_NONE, WindowAction::mute},
+      {SDLK_F7, KMOD_NONE, WindowAction::volume_down},
+      {SDLK_F8, KMOD_SHIFT, WindowAction::volume_up},
+      {SDLK_F11, KMOD_NONE, WindowAction::fullscreen},
+      {SDLK_RETURN, KMOD_LALT, WindowAction::fullscreen},
+      {SDLK_F12, KMOD_NONE, WindowAction::screenshot},
+      // The game's own keys, and keys left to it.
+      {SDLK_RETURN, KMOD_NONE, std::nullopt},
+      {SDLK_ESCAPE, KMOD_NONE, std::nullopt},
+      {SDLK_UP, KMOD_NONE, std::nullopt},
+      {SDLK_HOME, KMOD_NONE, std::nullopt},
+      {SDLK_KP_9, KMOD_NONE, std::nullopt},
+      {SDLK_F2, KMOD_NONE, std::nullopt},
+      {SDLK_p, KMOD_NONE, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(window_action(c.key, c.modifiers), c.action) << SDL_GetKeyName(c.key);
+}
+
+TEST(WindowKeys, ABoundKeyStandsForTheGamesKey) {
+  const platform::sdl::KeyBindings bindings({{"W", "up"}, {"Keypad 7", "home"}, {"space", "enter"}, {"q", "esc"}});
+  EXPECT_EQ(bindings.game_key(SDLK_w), SDLK_UP);
+  EXPECT_EQ(bindings.game_key(SDLK_KP_7), SDLK_HOME);
+  EXPECT_EQ(bindings.game_key(SDLK_SPACE), SDLK_RETURN);
+  EXPECT_EQ(bindings.game_key(SDLK_q), SDLK_ESCAPE);
+  EXPECT_EQ(bindings.game_key(SDLK_e), std::nullopt);
+  EXPECT_EQ(platform::sdl::KeyBindings().game_key(SDLK_w), std::nullopt);  // none by default
+  // The game's key names are the runner's.
+  for (const char* name : {"enter", "esc", "up", "down", "left", "right", "home", "end", "pgup", "pgdn"})
+    EXPECT_TRUE(platform::sdl::game_key_code(name)) << name;
+  EXPECT_FALSE(platform::sdl::game_key_code("space"));
+  EXPECT_FALSE(platform::sdl::bound_key_code("NoSuchKey"));
 }
