@@ -337,7 +337,14 @@ class Game:
             self.find_window(timeout)
 
     def find_window(self, timeout=30):
-        self.window = wait_for(self._find_window, timeout, "the game's window")
+        try:
+            self.window = wait_for(self._find_window, timeout, "the game's window")
+        except Timeout:
+            # What there is to see, for a failure that cannot be run again.
+            found = subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$"],
+                                   env=self.server.environment(), capture_output=True, text=True, timeout=30)
+            raise Failure(f"no visible window after {timeout} s (windows of that name, mapped or not: "
+                          f"{found.stdout.split()}); standard error: {self.error_output()!r}")
         # Xvfb has no window manager to give the focus.
         self._xdotool("windowfocus", "--sync", str(self.window))
 
