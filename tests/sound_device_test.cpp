@@ -135,7 +135,7 @@ TEST(SoundDevice, APausedDeviceGoesOnFromTheSampleWhereItStoppedAtTheLevelSet) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the driver writes silence meanwhile
   platform::sdl::pause_audio(false);
   wait_for_samples(std::filesystem::file_size(file, no_file) / 2 + 60'000);
-  platform::sdl::stop_audio();
+  EXPECT_TRUE(platform::sdl::stop_audio());
   platform::sdl::set_audio_level(100);
 
   const auto samples = raw_samples(file);
