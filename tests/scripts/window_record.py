@@ -43,6 +43,7 @@ SPEED = 8
 # for a loaded machine.
 MATCH_SECONDS = 110
 SANITIZED_MATCH_SECONDS = 15
+ESCAPES_TO_LEAVE = 20
 
 LETTERS = list("abcdefghijklmnopqrstuvwxyz0123456789") + ["space", "Up", "Down", "Left", "Right"]
 MOVES = ["Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next"]
@@ -144,9 +145,12 @@ def whole_session(person_seed, match_seconds, intro_seconds, to_full_time):
             person.dawdle(LETTERS, 1.0)  # the full-time screen
             game.press("Return")
         else:
-            # Keys still queued from the match go first, and one read in the
-            # computer's turn is lost: Esc a few times (the menu ignores it).
-            for _ in range(3):
+            # Keys still queued from the match go first: a full queue of
+            # fifteen moves takes up to about fifteen seconds, and an Esc
+            # pressed while it is full is lost, as is one read in the
+            # computer's turn. Esc once a second until surely out (the menu
+            # ignores it).
+            for _ in range(ESCAPES_TO_LEAVE):
                 time.sleep(1.0)
                 game.press("Escape")
         person.dawdle(["Up", "Down"], 0.5)
