@@ -16,8 +16,8 @@
 
 #include "frontend/main_program.h"
 #include "platform/sdl/real_host.h"
-#include "platform/sdl/window_runner.h"
 #include "platform/pacing.h"
+#include "tests/controller_window.h"
 #include "tests/support.h"
 
 using testing_support::TempDir;
@@ -204,14 +204,6 @@ TEST(ControllerPlay, TheMenuAndTwoMovesAreTheRunnersForTheKeyboardsKeys) {
   ASSERT_EQ(expected.size(), 2u) << "no start time gives each side the kick-off";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
-      {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("XDG_CONFIG_HOME", "/dev/null/no-settings", 1);
-        // The offscreen window never has the focus, without which SDL drops
-        // a controller's events.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        std::exit(platform::sdl::play_in_window({"test", "0", game_with_a_person, nullptr}, {}));
-      },
+      testing_support::play_offscreen_with_controllers(game_with_a_person),
       testing::ExitedWithCode(0), "^$");
 }

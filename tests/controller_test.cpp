@@ -12,8 +12,8 @@
 #include "platform/pacing.h"
 #include "platform/sdl/controller.h"
 #include "platform/sdl/key_text.h"
-#include "platform/sdl/window_runner.h"
 #include "platform/services.h"
+#include "tests/controller_window.h"
 
 using platform::sdl::dpad_direction;
 using platform::sdl::stick_direction;
@@ -146,14 +146,6 @@ void controller_session() {
 TEST(Controller, AVirtualControllerPressesTheKeyboardsKeysThroughTheKeyQueue) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
-      {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("XDG_CONFIG_HOME", "/dev/null/no-settings", 1);
-        // The offscreen window never has the focus, without which SDL drops
-        // a controller's events.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        std::exit(platform::sdl::play_in_window({"test", "0", controller_session, nullptr}, {}));
-      },
+      testing_support::play_offscreen_with_controllers(controller_session),
       testing::ExitedWithCode(0), "^$");
 }
