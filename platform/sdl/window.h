@@ -16,6 +16,7 @@
 #include "platform/sdl/picture.h"
 #include "platform/sdl/real_host.h"
 #include "platform/sdl/settings.h"
+#include "platform/sdl/x11_state.h"
 
 namespace platform::sdl {
 
@@ -61,6 +62,8 @@ class Window {
   bool fullscreen() const;
   // The size of the window's inside.
   void size(int& width, int& height) const;
+  // The X connection the window's events come on; nothing on another driver.
+  std::optional<XConnection> x_connection() const { return XConnection::of(window_); }
 
   // Draws the overlay over the picture (or takes it away).
   void set_overlay(Overlay overlay);

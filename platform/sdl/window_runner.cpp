@@ -18,6 +18,7 @@
 #include "platform/sdl/desktop_places.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/end_watchdog.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/key_text.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
@@ -42,19 +43,13 @@ constexpr auto stop_message_time = std::chrono::seconds(2);
 // its next wait or service call, normally within a tick.
 constexpr auto quit_grace = std::chrono::milliseconds(200);
 
-// The next event, or false once the time has come.
-bool wait_event_until(steady_clock::time_point until, SDL_Event& event) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - steady_clock::now());
-  return left.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(left.count()));
-}
-
 void print_error(const std::string& message) { std::fprintf(stderr, "turfwick: %s\n", message.c_str()); }
 
 // Ends the event loop as a closed window does.
-void push_quit_event() {
+void push_quit_event(EventWait& events) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
+  events.push(quit);
 }
 
 // The stop's message in the window, where a text screen would print it: the
@@ -77,7 +72,7 @@ void write_end_file(const std::string& path, const std::string& bytes) {
 }
 
 // The game thread: runs the game and tells the event loop how it ended.
-void run_game(const Game& game, const WindowOptions& options, Uint32 game_over) {
+void run_game(const Game& game, const WindowOptions& options, EventWait& events, Uint32 game_over) {
   ProgramEnd end = run_to_end(game.main_program);
   try {
     write_end_file(options.end_screen, screen_bytes(screen));
@@ -92,19 +87,24 @@ void run_game(const Game& game, const WindowOptions& options, Uint32 game_over) 
   SDL_Event event{};
   event.type = game_over;
   event.user.code = end.status;
-  SDL_PushEvent(&event);
+  events.push(event);
 }
 
 class EventLoop {
  public:
-  EventLoop(Window& window, WindowLink& host, WindowControls& controls, Uint32 first_event)
-      : window_(window), host_(host), controls_(controls), frame_ready_(first_event), game_over_(first_event + 1) {
+  EventLoop(Window& window, EventWait& events, WindowLink& host, WindowControls& controls, Uint32 first_event)
+      : window_(window),
+        events_(events),
+        host_(host),
+        controls_(controls),
+        frame_ready_(first_event),
+        game_over_(first_event + 1) {
     host_.on_present = [this] {
       // One wake-up at a time: the window takes the newest frame anyway.
       if (frame_event_pending_.exchange(true)) return;
       SDL_Event event{};
       event.type = frame_ready_;
-      if (SDL_PushEvent(&event) != 1) frame_event_pending_ = false;
+      if (!events_.push(event)) frame_event_pending_ = false;
     };
   }
 
@@ -116,7 +116,7 @@ class EventLoop {
   int run() {
     for (;;) {
       SDL_Event event;
-      if (!SDL_WaitEvent(&event)) {
+      if (!events_.wait(event)) {
         const std::string error = SDL_GetError();
         quit();
         print_error(error);
@@ -128,7 +128,7 @@ class EventLoop {
           return event.user.code == 0 ? 0 : show_stop();
         }
         if (handle(event) == Asked::quit) return quit();
-      } while (SDL_PollEvent(&event));
+      } while (events_.next_waiting(event));
       window_.catch_up();
     }
   }
@@ -177,7 +177,7 @@ class EventLoop {
     host_.request_quit();
     const auto until = steady_clock::now() + quit_grace;
     SDL_Event event;
-    while (wait_event_until(until, event)) {
+    while (events_.wait_until(until, event)) {
       if (event.type == game_over_) {
         game_left_ = true;
         break;
@@ -190,7 +190,7 @@ class EventLoop {
   int show_stop() {
     const auto until = steady_clock::now() + stop_message_time;
     SDL_Event event;
-    while (wait_event_until(until, event)) {
+    while (events_.wait_until(until, event)) {
       if (const Asked asked = handle(event); asked == Asked::quit || asked == Asked::key) break;
       window_.catch_up();
     }
@@ -198,6 +198,7 @@ class EventLoop {
   }
 
   Window& window_;
+  EventWait& events_;
   WindowLink& host_;
   WindowControls& controls_;
   const Uint32 frame_ready_, game_over_;
@@ -251,6 +252,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   EndWatchdog watchdog;
   std::atomic<WindowLink*> running_host{nullptr};
   std::atomic<bool> quit_signalled{false};
+  std::optional<EventWait> event_wait;  // there while the host runs
   // From the first moment, so that a signal ends even a start that hangs.
   std::optional<QuitSignalWatcher> quit_signal_watcher;
   quit_signal_watcher.emplace([&] {
@@ -259,7 +261,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     // SDL's event queue exists once the host runs: before, the flag is all.
     if (WindowLink* host = running_host.load()) {
       host->request_quit();
-      push_quit_event();
+      push_quit_event(*event_wait);
     }
   });
   const std::string settings_file = settings_path();
@@ -310,16 +312,18 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     return 1;
   }
   install_host(&session.host());
+  event_wait.emplace(window->x_connection());
   running_host = &session.link();
   if (quit_signalled) session.link().request_quit();
   start_audio();
   int status = 0;
   {
     WindowControls controls(*window, session.link(), kept, live, settings_file);
-    EventLoop events(*window, session.link(), controls, first_event);
+    EventLoop events(*window, *event_wait, session.link(), controls, first_event);
     // A signal before the host ran left only the flag.
-    if (quit_signalled) push_quit_event();
-    std::thread game_thread(run_game, std::cref(game), std::cref(options), events.game_over_event());
+    if (quit_signalled) push_quit_event(*event_wait);
+    std::thread game_thread(run_game, std::cref(game), std::cref(options), std::ref(*event_wait),
+                            events.game_over_event());
     status = events.run();
     watchdog.begin();
     if (!events.game_left()) {

@@ -62,4 +62,14 @@ std::optional<bool> window_manager_fullscreen(SDL_Window* window) {
   return found;
 }
 
+std::optional<XConnection> XConnection::of(SDL_Window* window) {
+  const auto x11 = x11_window(window);
+  if (!x11) return std::nullopt;
+  return XConnection(x11->display);
+}
+
+int XConnection::descriptor() const { return ConnectionNumber(display_); }
+
+bool XConnection::events_waiting() const { return XPending(display_) > 0; }
+
 }  // namespace platform::sdl
