@@ -11,7 +11,11 @@ Benchmark's results.
   an idle two-player match and while moves are made; each beside the floor
   program (bench/floor), which waits in the same X server at the same time
   as a window that wakes at 18.2 Hz and presents nothing: on a busy machine
-  both rise together, and their ratio holds.
+  both rise together, and their ratio holds. What a wake-up costs depends
+  on where it falls beside the game's own (single floor programs beside the
+  same game cost from 0.13 % to 0.29 % of a core, each keeping its figure
+  from one interval to the next), so the floor is the mean of three floor
+  programs started at random moments of a tick.
 - Start to the intro's first picture: from starting the program to the
   first screenshot that shows the intro's banner.
 - Resident memory: the peak (VmHWM) over a run through intro, title, menu
@@ -19,6 +23,7 @@ Benchmark's results.
 - Key to picture: from a key press sent through XTest to the first
   screenshot that shows its effect, the tick's phase taken at random.
 """
+import contextlib
 import datetime
 import json
 import os
@@ -38,6 +43,7 @@ REFRESH_MS = 1000 / 60
 DESKTOP = (1024, 768)  # the default window on it is 960 x 720
 WINDOW = (960, 720)
 INTERVAL = 20  # seconds of each processor-use measurement: long, for a steady ratio to the floor
+FLOORS = 3
 STARTS = 10
 MENU_KEYS = 20
 
@@ -78,11 +84,11 @@ def processor_seconds(pid):
 
 
 class Use:
-    """Per cent of one core of the game and of the floor beside it, from
-    start() to stop()."""
+    """Per cent of one core of the game and of the floor beside it (the
+    floor programs' mean), from start() to stop()."""
 
-    def __init__(self, game, floor):
-        self.pids = (game.process.pid, floor.process.pid)
+    def __init__(self, game, floors):
+        self.pids = [game.process.pid] + [floor.process.pid for floor in floors]
 
     def start(self):
         self.before, self.started = [processor_seconds(pid) for pid in self.pids], time.monotonic()
@@ -90,9 +96,9 @@ class Use:
 
     def stop(self):
         elapsed = time.monotonic() - self.started
-        game, floor = (100 * (processor_seconds(pid) - before) / elapsed
-                       for pid, before in zip(self.pids, self.before))
-        return game, floor
+        game, *floors = (100 * (processor_seconds(pid) - before) / elapsed
+                         for pid, before in zip(self.pids, self.before))
+        return game, statistics.mean(floors)
 
 
 def processor_use(use, seconds=INTERVAL):
@@ -158,11 +164,20 @@ def start_times(server, program):
     return times
 
 
+def start_floors(stack, server, floor_program):
+    floors = []
+    for _ in range(FLOORS):
+        time.sleep(random.uniform(0, TICK_MS / 1000))
+        floors.append(stack.enter_context(x_session.Game(server, floor_program, find_window=False)))
+    return floors
+
+
 def play_and_measure(server, program, floor_program, arguments=()):
     figures = {}
-    with x_session.Game(server, floor_program, find_window=False) as floor, \
-            x_session.Game(server, program, arguments=arguments) as game:
-        use = Use(game, floor)
+    with contextlib.ExitStack() as stack:
+        floors = start_floors(stack, server, floor_program)
+        game = stack.enter_context(x_session.Game(server, program, arguments=arguments))
+        use = Use(game, floors)
         display, window = server.x, game.window
         game.press("Return")
         wait_until_still(game, least=8)
@@ -244,7 +259,7 @@ TIMES_THE_FLOOR = 3
 def use_row(name, use, goal):
     game, floor = use
     ratio = game / floor if floor > 0 else float("inf")
-    return Measurement(f"Processor use {name}, 960 x 720 window, beside the floor program",
+    return Measurement(f"Processor use {name}, 960 x 720 window, beside the floor programs",
                        f"{game:.2f} % of one core; the floor {floor:.2f} %: {ratio:.1f} times",
                        f"at most {goal:g} % of one core and {TIMES_THE_FLOOR} times the floor",
                        game <= goal and ratio <= TIMES_THE_FLOOR)
