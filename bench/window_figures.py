@@ -356,7 +356,10 @@ def write_page(path, rows, where):
     lines += [
         "",
         "A tick is 65536/1,193,182 s (54.9 ms), a refresh 1/60 s. Key-to-picture times include the screenshot "
-        "that sees the change (under a millisecond for one pixel) and the X server's delivery of the key.",
+        "that sees the change (under a millisecond for one pixel) and the X server's delivery of the key. "
+        "The floor is the mean of three floor programs (`bench/floor`: a window of the game's size that wakes "
+        "at 18.2 Hz and presents nothing) started at random moments of a tick, in the same X server at the "
+        "same time: what one wake-up costs depends on where it falls beside the game's own.",
         "",
     ]
     # The web page's section (bench/web_figures.mjs) stays as it was.
