@@ -27,6 +27,8 @@ class EventWaitOnX : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("TURFWICK_X_TESTS")) GTEST_SKIP() << "needs an X server: run by script.event_wait";
+    // The window's surface as the game's window has it: X11's own, not OpenGL's.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("wait", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
