@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/screen.h"
 
 // The lettering and the collision probes read thousands of pixels a screen.

@@ -4,12 +4,13 @@
 #include <array>
 
 #include "platform/headless/headless_host.h"
-#include "platform/music_state.h"
 #include "platform/pacing.h"
+#include "platform/run.h"
 #include "platform/services.h"
-#include "platform/sound_queue.h"
-#include "platform/sound_stream.h"
-#include "platform/square_wave.h"
+#include "platform/sound/music_state.h"
+#include "platform/sound/sound_queue.h"
+#include "platform/sound/sound_stream.h"
+#include "platform/sound/square_wave.h"
 
 static void BM_FillOneSecondOfAudio(benchmark::State& state) {
   platform::HeadlessHost host(0);

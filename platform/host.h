@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/timer.h"
 
 namespace platform {
@@ -38,9 +38,10 @@ class Host {
   virtual void check_quit() {}
 };
 
-// The backend of this program run; installed once before the game starts.
-void install_host(Host* host);
-Host& host();
+// The backend of this program run, set once before the game starts by
+// install_host (platform/run.h).
+inline Host* installed_host = nullptr;
+inline Host& host() { return *installed_host; }
 
 // How the program ends: end_program and the services' stops unwind the game
 // thread with this, and the backend turns it into the exit status.
@@ -48,10 +49,6 @@ struct ProgramEnd {
   int status = 0;
   std::string message;  // empty for a normal end
 };
-
-// Runs the game until it ends: how it ended, a lack of memory being the
-// services' "Out of memory".
-ProgramEnd run_to_end(void (*main_program)());
 
 // Stops the program with one of the services' messages ("Illegal function
 // call", "Overflow", "Out of memory"): exit status 1.

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/pacing.h"
 
 // Rounds to the nearest whole number, an exact half to the even neighbour

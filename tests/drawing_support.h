@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/frame/frame_buffer.h"
 #include "platform/host.h"
-#include "platform/frame_buffer.h"
 
 namespace testing_support {
 

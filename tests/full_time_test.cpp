@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "match/full_time.h"
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "tests/match_support.h"

@@ -6,7 +6,7 @@
 #include "match/ball.h"
 #include "match/goals.h"
 #include "match/state.h"
-#include "platform/sound_recording.h"
+#include "platform/sound/sound_recording.h"
 #include "tests/play_fixture.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"

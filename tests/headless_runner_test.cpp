@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/script.h"
+#include "platform/script/script.h"
 #include "tests/support.h"
 
 using testing_support::read_file;

@@ -7,8 +7,8 @@
 
 #include "frontend/intro.h"
 #include "frontend/palette_setup.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/host.h"
-#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 

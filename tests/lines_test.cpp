@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/drawing_support.h"
 #include "tests/support.h"

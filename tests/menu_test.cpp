@@ -11,8 +11,8 @@
 #include "frontend/menu_state.h"
 #include "frontend/palette_setup.h"
 #include "match/state.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/host.h"
-#include "platform/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 

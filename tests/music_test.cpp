@@ -1,9 +1,9 @@
 // The music language: what each text queues, its lasting settings and its errors.
 #include <gtest/gtest.h>
 
-#include "platform/music_state.h"
 #include "platform/services.h"
-#include "platform/sound_queue.h"
+#include "platform/sound/music_state.h"
+#include "platform/sound/sound_queue.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"
 

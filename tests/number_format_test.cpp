@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/number_format.h"
+#include "platform/draw/number_format.h"
 #include "tests/drawing_support.h"
 
 TEST(NumberFormat, SevenSignificantDigitsWithASignPlaceAndATrailingBlank) {

@@ -8,6 +8,7 @@
 #include "game/wait_tick.h"
 #include "platform/pacing.h"
 #include "platform/random_state.h"
+#include "platform/run.h"
 #include "platform/services.h"
 #include "tests/support.h"
 

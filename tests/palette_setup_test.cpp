@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/palette_setup.h"
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/pacing.h"
+#include "platform/run.h"
 #include "platform/sdl/real_host.h"
 #include "platform/services.h"
 

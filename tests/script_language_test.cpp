@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/headless/headless_host.h"
-#include "platform/script.h"
+#include "platform/script/script.h"
 #include "tests/support.h"
 
 using platform::key_from_name;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "match/sound_effects.h"
-#include "platform/music_state.h"
-#include "platform/sound_queue.h"
+#include "platform/sound/music_state.h"
+#include "platform/sound/sound_queue.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sound_recording.h"
+#include "platform/sound/sound_recording.h"
 
 namespace testing_support {
 

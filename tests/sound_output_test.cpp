@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/music_state.h"
 #include "platform/pacing.h"
 #include "platform/services.h"
-#include "platform/sound_queue.h"
-#include "platform/sound_recording.h"
-#include "platform/sound_stream.h"
-#include "platform/square_wave.h"
+#include "platform/sound/music_state.h"
+#include "platform/sound/sound_queue.h"
+#include "platform/sound/sound_recording.h"
+#include "platform/sound/sound_stream.h"
+#include "platform/sound/square_wave.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"
 

@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "platform/music_state.h"
 #include "platform/pacing.h"
 #include "platform/services.h"
-#include "platform/sound_queue.h"
+#include "platform/sound/music_state.h"
+#include "platform/sound/sound_queue.h"
 #include "tests/sound_log_rows.h"
 #include "tests/support.h"
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/recording_file.h"
-#include "platform/script.h"
+#include "platform/script/recording_file.h"
+#include "platform/script/script.h"
 #include "platform/sdl/stepped_window_host.h"
 #include "platform/services.h"
 #include "tests/support.h"

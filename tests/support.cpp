@@ -9,9 +9,10 @@
 #include <sstream>
 
 #include "platform/pacing.h"
+#include "platform/run.h"
 #include "platform/screen.h"
-#include "platform/script.h"
-#include "platform/sound_queue.h"
+#include "platform/script/script.h"
+#include "platform/sound/sound_queue.h"
 
 namespace testing_support {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/font.h"
-#include "platform/frame_buffer.h"
+#include "platform/draw/font.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "tests/drawing_support.h"

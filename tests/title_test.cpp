@@ -7,7 +7,7 @@
 
 #include "frontend/palette_setup.h"
 #include "frontend/title.h"
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 

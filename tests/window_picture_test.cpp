@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "platform/display_colour.h"
+#include "platform/frame/display_colour.h"
 #include "platform/sdl/picture.h"
 #include "platform/sdl/window.h"
 

@@ -4,7 +4,7 @@
 
 #include <csetjmp>
 
-#include "platform/display_colour.h"
+#include "platform/frame/display_colour.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 
 namespace platform {
 

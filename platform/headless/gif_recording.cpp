@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/display_colour.h"
+#include "platform/frame/display_colour.h"
 #include "platform/host.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 #include <string>
 #include <memory>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/timer.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/stepped_host.h"
+#include "platform/script/stepped_host.h"
 
 namespace platform {
 

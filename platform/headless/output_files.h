@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 
 namespace platform {
 

@@ -5,16 +5,17 @@
 #include <new>
 #include <optional>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
+#include "platform/frame/screen_bytes.h"
 #include "platform/headless/gif_recording.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/output_files.h"
-#include "platform/screen_bytes.h"
-#include "platform/script.h"
-#include "platform/script_file.h"
-#include "platform/script_schedule.h"
+#include "platform/run.h"
+#include "platform/script/script.h"
+#include "platform/script/script_file.h"
+#include "platform/script/script_schedule.h"
 #include "platform/shown_text.h"
-#include "platform/sound_recording.h"
+#include "platform/sound/sound_recording.h"
 
 namespace platform {
 

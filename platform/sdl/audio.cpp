@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "platform/sdl/audio.h"
-#include "platform/sound_queue.h"
-#include "platform/sound_stream.h"
-#include "platform/square_wave.h"
+#include "platform/sound/sound_queue.h"
+#include "platform/sound/sound_stream.h"
+#include "platform/sound/square_wave.h"
 
 namespace platform::sdl {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/font.h"
+#include "platform/draw/font.h"
 
 namespace platform::sdl {
 

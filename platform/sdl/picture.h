@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 
 namespace platform::sdl {
 

@@ -1,5 +1,5 @@
 // The window's host when it records a session or replays one: the stepped
-// clock (platform/stepped_host.h) run on the host's clock, so that the game
+// clock (platform/script/stepped_host.h) run on the host's clock, so that the game
 // sees time and keys only at moments a script names.
 //
 // Recording, the window's key presses wait in an inbox and reach the game at
@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_file.h"
-#include "platform/script.h"
-#include "platform/script_schedule.h"
+#include "platform/script/recording_file.h"
+#include "platform/script/script.h"
+#include "platform/script/script_schedule.h"
+#include "platform/script/stepped_host.h"
 #include "platform/sdl/timed_wake.h"
 #include "platform/sdl/window_link.h"
-#include "platform/stepped_host.h"
 
 namespace platform::sdl {
 

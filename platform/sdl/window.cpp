@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/display_colour.h"
+#include "platform/frame/display_colour.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_state.h"
 

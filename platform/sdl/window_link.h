@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 
 namespace platform::sdl {
 

@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "platform/files/whole_file.h"
+#include "platform/frame/screen_bytes.h"
 #include "platform/pacing.h"
-#include "platform/recording_file.h"
-#include "platform/screen_bytes.h"
-#include "platform/script.h"
-#include "platform/script_file.h"
-#include "platform/shown_text.h"
+#include "platform/run.h"
+#include "platform/script/recording_file.h"
+#include "platform/script/script.h"
+#include "platform/script/script_file.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop_places.h"
 #include "platform/sdl/display.h"
@@ -28,6 +28,7 @@
 #include "platform/sdl/window_controls.h"
 #include "platform/sdl/x_server_loss.h"
 #include "platform/services.h"
+#include "platform/shown_text.h"
 
 namespace platform::sdl {
 

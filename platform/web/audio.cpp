@@ -6,8 +6,8 @@
 #include <array>
 #include <span>
 
-#include "platform/sound_queue.h"
-#include "platform/sound_stream.h"
+#include "platform/sound/sound_queue.h"
+#include "platform/sound/sound_stream.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/display_colour.h"
-#include "platform/sound_queue.h"
+#include "platform/frame/display_colour.h"
+#include "platform/sound/sound_queue.h"
 
 namespace platform::web {
 

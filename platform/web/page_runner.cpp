@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/sound_recording.h"
+#include "platform/run.h"
+#include "platform/sound/sound_recording.h"
 #include "platform/web/key_text.h"
 #include "platform/web/page_host.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_buffer.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/services.h"
-#include "platform/sound_queue.h"
+#include "platform/sound/sound_queue.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/script.h"
+#include "platform/script/script.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "platform/run.h"
 
 namespace fuzz_support {
 

@@ -1,6 +1,8 @@
 """Checks that every #include of the game's floors runs one way, as the table
-of HACKING.md lists what each floor may include; that a library's headers are
-included only by the backends; and that no .cpp declares an extern.
+of HACKING.md lists what each floor may include; that the table itself has
+every folder of code and no two floors that may include each other; that a
+library's headers are included only by the backends; and that no .cpp
+declares an extern.
 
     python3 include_floors.py SOURCE_DIR     (exit 1 and one line per fault)
 """
@@ -32,11 +34,32 @@ def allowed(target, permitted):
     return any(item == target or item == folder for item in permitted)
 
 
+# The folders whose code the table must hold.
+CODE_ROOTS = ('programs', 'frontend', 'match', 'game', 'platform')
+
+
+def folders_of_code(source_dir):
+    for root in CODE_ROOTS:
+        for folder, _, names in os.walk(os.path.join(source_dir, root)):
+            if any(name.endswith(('.h', '.cpp')) for name in names):
+                yield os.path.relpath(folder, source_dir) + '/'
+
+
+def table_faults(source_dir, floors):
+    faults = [f'{folder}: no floor in HACKING.md\'s table'
+              for folder in sorted(folders_of_code(source_dir)) if folder not in floors]
+    for floor, permitted in sorted(floors.items()):
+        for other in permitted:
+            if other != floor and other in floors and floor in floors[other] and floor < other:
+                faults.append(f'HACKING.md: {floor} and {other} may include each other')
+    return faults
+
+
 def check(source_dir):
     floors = read_floors(os.path.join(source_dir, 'HACKING.md'))
     if not floors:
         return ['HACKING.md: no table of floors found']
-    faults = []
+    faults = table_faults(source_dir, floors)
     for floor, permitted in sorted(floors.items()):
         folder = os.path.join(source_dir, floor)
         if not os.path.isdir(folder):

@@ -6,8 +6,8 @@
 
 #include "game/running_screen.h"
 #include "match/state.h"
+#include "platform/frame/frame_buffer.h"
 #include "platform/pacing.h"
-#include "platform/frame_buffer.h"
 
 namespace soak {
 

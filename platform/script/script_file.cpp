@@ -1,4 +1,4 @@
-#include "platform/script_file.h"
+#include "platform/script/script_file.h"
 
 #include <cerrno>
 #include <cstdio>

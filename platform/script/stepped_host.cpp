@@ -1,4 +1,4 @@
-#include "platform/stepped_host.h"
+#include "platform/script/stepped_host.h"
 
 #include <algorithm>
 

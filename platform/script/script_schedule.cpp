@@ -1,4 +1,4 @@
-#include "platform/script_schedule.h"
+#include "platform/script/script_schedule.h"
 
 namespace platform {
 

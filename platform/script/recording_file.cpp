@@ -1,4 +1,4 @@
-#include "platform/recording_file.h"
+#include "platform/script/recording_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/script.h"
+#include "platform/script/script.h"
 
 namespace platform {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 
-#include "platform/music_state.h"
 #include "platform/pacing.h"
 #include "platform/services.h"
-#include "platform/sound_queue.h"
+#include "platform/sound/music_state.h"
+#include "platform/sound/sound_queue.h"
 
 MusicState music_state;
 

@@ -1,4 +1,4 @@
-#include "platform/script.h"
+#include "platform/script/script.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/font.h"
-#include "platform/number_format.h"
+#include "platform/draw/font.h"
+#include "platform/draw/number_format.h"
+#include "platform/draw/pixels.h"
 #include "platform/pacing.h"
-#include "platform/pixels.h"
 #include "platform/screen.h"
 
 namespace {

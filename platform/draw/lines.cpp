@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/draw/pixels.h"
 #include "platform/pacing.h"
-#include "platform/pixels.h"
 #include "platform/screen.h"
 
 namespace {

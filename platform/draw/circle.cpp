@@ -1,8 +1,8 @@
 // Circles and ellipses: a midpoint octant walk, one axis scaled by the aspect.
 #include <cstdint>
 
+#include "platform/draw/pixels.h"
 #include "platform/pacing.h"
-#include "platform/pixels.h"
 #include "platform/screen.h"
 
 namespace {

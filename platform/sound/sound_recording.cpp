@@ -1,6 +1,6 @@
 // The headless runner's --sound-log and --wav, made from the entries the
 // player started.
-#include "platform/sound_recording.h"
+#include "platform/sound/sound_recording.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sound_queue.h"
-#include "platform/square_wave.h"
+#include "platform/sound/sound_queue.h"
+#include "platform/sound/square_wave.h"
 
 namespace platform {
 

@@ -49,7 +49,7 @@ struct ScheduledEntry {
 };
 
 // From now on, every entry the player starts is kept, in order, for the
-// recording (platform/sound_recording.cpp).
+// recording (platform/sound/sound_recording.cpp).
 void keep_played_entries();
 const std::vector<ScheduledEntry>& played_entries();
 

@@ -1,10 +1,10 @@
 // sound_tone: one tone, or silence, for a number of clock ticks.
 #include <algorithm>
 
-#include "platform/music_state.h"
 #include "platform/pacing.h"
 #include "platform/services.h"
-#include "platform/sound_queue.h"
+#include "platform/sound/music_state.h"
+#include "platform/sound/sound_queue.h"
 
 void sound_tone(Whole frequency, float duration_ticks) {
   platform::count_call();

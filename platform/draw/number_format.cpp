@@ -1,4 +1,4 @@
-#include "platform/number_format.h"
+#include "platform/draw/number_format.h"
 
 #include <cmath>
 #include <cstdio>

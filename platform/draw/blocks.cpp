@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/draw/pixels.h"
 #include "platform/pacing.h"
-#include "platform/pixels.h"
 #include "platform/screen.h"
 
 namespace {

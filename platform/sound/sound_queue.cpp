@@ -1,4 +1,4 @@
-#include "platform/sound_queue.h"
+#include "platform/sound/sound_queue.h"
 
 #include <array>
 #include <condition_variable>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/music_state.h"
 #include "platform/pacing.h"
+#include "platform/sound/music_state.h"
 
 namespace platform {
 

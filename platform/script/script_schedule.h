@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/script/script.h"
 #include "platform/timer.h"
-#include "platform/script.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/screen_bytes.h"
+#include "platform/frame/screen_bytes.h"
 
 namespace platform {
 

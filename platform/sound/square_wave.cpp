@@ -1,4 +1,4 @@
-#include "platform/square_wave.h"
+#include "platform/sound/square_wave.h"
 
 #include <algorithm>
 

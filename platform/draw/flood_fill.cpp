@@ -8,8 +8,8 @@
 #include <deque>
 #include <new>
 
+#include "platform/draw/pixels.h"
 #include "platform/pacing.h"
-#include "platform/pixels.h"
 #include "platform/screen.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The screen, its palette and single pixels.
 #include <cstdint>
 
+#include "platform/draw/pixels.h"
 #include "platform/pacing.h"
-#include "platform/pixels.h"
 #include "platform/screen.h"
 
 namespace platform {

@@ -1,9 +1,9 @@
-#include "platform/sound_stream.h"
+#include "platform/sound/sound_stream.h"
 
 #include <algorithm>
 
-#include "platform/sound_queue.h"
-#include "platform/square_wave.h"
+#include "platform/sound/sound_queue.h"
+#include "platform/sound/square_wave.h"
 
 namespace platform {
 
