@@ -16,7 +16,7 @@ namespace testing_support {
   // The offscreen window never has the focus, without which SDL drops a
   // controller's events.
   setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-  std::exit(platform::sdl::play_in_window({"test", "0", main_program, nullptr}, {}));
+  std::exit(platform::sdl::play_in_window({"test", "0", main_program, nullptr, nullptr}, {}));
 }
 
 }  // namespace testing_support

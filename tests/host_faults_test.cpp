@@ -84,7 +84,7 @@ void watch(platform::sdl::RealHost& host, const std::vector<Step>& steps) {
                                     std::thread(watch, std::ref(host), std::cref(*case_steps)).detach();
                                     (*case_game)();
                                   },
-                                  nullptr};
+                                  nullptr, nullptr};
   char name[] = "turfwick";
   char* argv[] = {name, nullptr};
   std::exit(platform::sdl::run_window(1, argv, watched));

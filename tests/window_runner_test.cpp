@@ -19,7 +19,7 @@ namespace {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("XDG_CONFIG_HOME", "/dev/null/no-settings", 1);  // no settings of the person's
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const platform::Game game = {"test", "0", main_program, nullptr};
+  const platform::Game game = {"test", "0", main_program, nullptr, nullptr};
   char name[] = "turfwick";
   char* argv[] = {name, nullptr};
   std::exit(platform::sdl::run_window(1, argv, game));
