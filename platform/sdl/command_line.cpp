@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/net/address.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -23,6 +25,25 @@ const std::string& file_name(const std::string& value) {
   if (value.empty()) throw BadValue{"a file name"};
   return value;
 }
+
+// Network play's addresses, read as they will be used.
+const std::string& room_address(const std::string& value) {
+  if (!platform::net::parse_address(value)) throw BadValue{"an address HOST[:PORT]/ROOM[/TOKEN]"};
+  return value;
+}
+
+const std::string& listening_place(const std::string& value) {
+  const std::size_t colon = value.rfind(':');
+  const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+  whole_number(port, 0, 65535, "[BIND:]PORT, a port from 0 (any free one) to 65535");
+  if (colon != std::string::npos && !platform::net::parse_server_address(value))
+    throw BadValue{"[BIND:]PORT, an address to listen on and a port"};
+  return value;
+}
+
+// An option whose value may be left out: the next argument is its value
+// only when it cannot be an option.
+bool takes_optional_value(const std::string& name) { return name == "--host"; }
 
 struct Option {
   const char* name;
@@ -52,6 +73,14 @@ constexpr Option option_table[] = {
      [](WindowOptions& options, const std::string& value) { options.record = file_name(value); }},
     {"--replay", "FILE", "show a recording or script in real time (Esc ends it)",
      [](WindowOptions& options, const std::string& value) { options.replay = file_name(value); }},
+    {"--host", "[[BIND:]PORT]", "play with a friend: host a room here (port 7654)",
+     [](WindowOptions& options, const std::string& value) {
+       options.host = value.empty() ? value : listening_place(value);
+     }},
+    {"--join", "ADDRESS", "join a friend's room (HOST[:PORT]/ROOM[/TOKEN])",
+     [](WindowOptions& options, const std::string& value) { options.join = room_address(value); }},
+    {"--watch", "ADDRESS", "watch a room's match (HOST[:PORT]/ROOM)",
+     [](WindowOptions& options, const std::string& value) { options.watch = room_address(value); }},
     {"--end-screen", "FILE", "for tests: the screen's bytes as the game ends",
      [](WindowOptions& options, const std::string& value) { options.end_screen = file_name(value); }},
     {"--end-state", "FILE", "for tests: the game's variables (JSON) as it ends",
@@ -140,6 +169,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, const 
     if (option->value) {
       if (equals != std::string::npos) {
         value = argument.substr(equals + 1);
+      } else if (takes_optional_value(name)) {
+        if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("-")) value = arguments[++i];
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
@@ -156,6 +187,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, const 
   }
   if (!parsed.options.record.empty() && !parsed.options.replay.empty())
     return refuse("--record and --replay go one at a time");
+  const int network_ways = parsed.options.host.has_value() + !parsed.options.join.empty() + !parsed.options.watch.empty();
+  if (network_ways > 1) return refuse("--host, --join and --watch go one at a time");
+  if (network_ways > 0 && !parsed.options.replay.empty()) return refuse("--replay is not network play");
   return parsed;
 }
 

@@ -24,6 +24,10 @@ struct WindowOptions {
   // screen's bytes and the game's variables written as the game ends (for
   // tests).
   std::string record, replay, end_screen, end_state;
+  // Network play: host a room (listening on "[BIND:]PORT", empty for every
+  // address on the default port), or join or watch one at an address.
+  std::optional<std::string> host;
+  std::string join, watch;
 };
 
 constexpr int largest_scale = 16;

@@ -1,5 +1,6 @@
 #include "platform/sdl/overlay.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/draw/font.h"
@@ -35,7 +36,21 @@ constexpr std::string_view help_lines[] = {
     "       Any key closes this card",
 };
 constexpr int help_rows = sizeof help_lines / sizeof help_lines[0];
-constexpr PixelRect help_card{cell / 2, (25 - help_rows - 2) * cell / 2, 39 * cell, (help_rows + 2) * cell};
+// The added lines go above the card's last two.
+constexpr int most_help_lines_added = 2;
+constexpr std::size_t card_columns = 38;
+
+PixelRect help_card(int added) {
+  const int rows = help_rows + added;
+  return {cell / 2, (25 - rows - 2) * cell / 2, 39 * cell, (rows + 2) * cell};
+}
+
+PixelRect message_card(const OverlayLines& lines) {
+  std::size_t widest = 0;
+  for (const auto& line : lines) widest = std::max(widest, std::min(line.size(), card_columns));
+  const int width = static_cast<int>(widest + 2) * cell, height = static_cast<int>(lines.size() + 1) * cell;
+  return {(screen_width - width) / 2, screen_height - height - cell, width, height};
+}
 
 constexpr std::string_view paused_text = "PAUSED";
 constexpr PixelRect paused_mark{(40 - 10) * cell / 2, 12 * cell - cell / 2, 10 * cell, 2 * cell};
@@ -63,25 +78,43 @@ void text(RgbFrame& rgb, int x, int y, std::string_view line, std::uint32_t ink)
 
 }  // namespace
 
-PixelRect overlay_area(Overlay overlay) {
+PixelRect overlay_area(Overlay overlay, const OverlayLines& lines) {
   switch (overlay) {
     case Overlay::paused: return paused_mark;
-    case Overlay::help: return help_card;
+    case Overlay::help: return help_card(std::min<int>(static_cast<int>(lines.size()), most_help_lines_added));
+    case Overlay::card: return lines.empty() ? PixelRect{} : message_card(lines);
     case Overlay::none: break;
   }
   return {};
 }
 
-void paint_overlay(Overlay overlay, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper) {
-  const PixelRect area = overlay_area(overlay);
+void paint_overlay(Overlay overlay, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper, const OverlayLines& lines) {
+  const PixelRect area = overlay_area(overlay, lines);
   if (area.width == 0) return;
   box(rgb, area, ink, paper);
+  auto shown = [](std::string_view line) { return line.substr(0, card_columns); };
   if (overlay == Overlay::paused) {
     text(rgb, area.x + (area.width - static_cast<int>(paused_text.size()) * cell) / 2, area.y + cell / 2, paused_text,
          ink);
     return;
   }
-  for (int row = 0; row < help_rows; ++row) text(rgb, area.x + cell, area.y + (row + 1) * cell, help_lines[row], ink);
+  if (overlay == Overlay::card) {
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      const std::string_view line = shown(lines[row]);
+      text(rgb, area.x + (area.width - static_cast<int>(line.size()) * cell) / 2,
+           area.y + cell / 2 + static_cast<int>(row) * cell, line, ink);
+    }
+    return;
+  }
+  // The help card, with the added lines above its last two.
+  const int added = area.height / cell - 2 - help_rows;
+  int y = area.y + cell;
+  for (int row = 0; row < help_rows; ++row) {
+    if (row == help_rows - 2)
+      for (int extra = 0; extra < added; ++extra, y += cell) text(rgb, area.x + cell, y, shown(lines[extra]), ink);
+    text(rgb, area.x + cell, y, help_lines[row], ink);
+    y += cell;
+  }
 }
 
 }  // namespace platform::sdl

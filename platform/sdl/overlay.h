@@ -1,21 +1,29 @@
-// What the window draws over the game's picture: the help card (F1) and the
-// paused mark. They are painted into the window's copy of the frame after the
+// What the window draws over the game's picture: the help card (F1), the
+// paused mark, and a card of a few lines near the picture's foot (network
+// play's messages). They are painted into the window's copy of the frame after the
 // palette, in the game's own font, so they scale with the picture; the game's
 // screen never holds them.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/picture.h"
 
 namespace platform::sdl {
 
-enum class Overlay { none, paused, help };
+enum class Overlay { none, paused, help, card };
+
+// The lines of a card, or those the help card adds under the keys (two at
+// most); at most 38 characters are shown of each.
+using OverlayLines = std::vector<std::string>;
 
 // The frame rectangle the overlay covers (empty for none).
-PixelRect overlay_area(Overlay overlay);
+PixelRect overlay_area(Overlay overlay, const OverlayLines& lines = {});
 
 // Paints the overlay over the frame; ink and paper in the frame's format.
-void paint_overlay(Overlay overlay, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper);
+void paint_overlay(Overlay overlay, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper,
+                   const OverlayLines& lines = {});
 
 }  // namespace platform::sdl

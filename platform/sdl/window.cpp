@@ -133,14 +133,15 @@ std::vector<PixelRect> Window::compose(std::vector<PixelRect> parts) {
   // The overlay is painted again over what changed; drawing it whole is
   // cheap beside a frame.
   const SDL_PixelFormat* format = (staging_ ? staging_ : surface_)->format;
-  paint_overlay(overlay_, rgb_, SDL_MapRGB(format, 255, 255, 255), SDL_MapRGB(format, 0, 0, 0));
-  parts.push_back(overlay_area(overlay_));
+  paint_overlay(overlay_, rgb_, SDL_MapRGB(format, 255, 255, 255), SDL_MapRGB(format, 0, 0, 0), overlay_lines_);
+  parts.push_back(overlay_area(overlay_, overlay_lines_));
   return parts;
 }
 
-void Window::set_overlay(Overlay overlay) {
-  if (overlay == overlay_) return;
+void Window::set_overlay(Overlay overlay, OverlayLines lines) {
+  if (overlay == overlay_ && lines == overlay_lines_) return;
   overlay_ = overlay;
+  overlay_lines_ = std::move(lines);
   if (!surface_) return;
   std::vector<PixelRect> parts = compose({whole_frame});
   if (minimised_) {

@@ -66,7 +66,7 @@ class Window {
   std::optional<XConnection> x_connection() const { return XConnection::of(window_); }
 
   // Draws the overlay over the picture (or takes it away).
-  void set_overlay(Overlay overlay);
+  void set_overlay(Overlay overlay, OverlayLines lines = {});
   // The game's frame last shown, without any overlay.
   const Frame& shown() const { return shown_; }
 
@@ -89,6 +89,7 @@ class Window {
   PixelRect area_;
   std::optional<Scaler> scaler_;
   Overlay overlay_ = Overlay::none;
+  OverlayLines overlay_lines_;
   // With no window manager, full screen is the window moved and sized over
   // the display, and back to where it was.
   bool covering_display_ = false;

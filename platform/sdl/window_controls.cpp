@@ -125,6 +125,10 @@ void WindowControls::act(WindowAction action) {
       update_pause();
       break;
     case WindowAction::pause:
+      if (host_.pauses_the_room()) {
+        host_.pause_pressed();
+        break;
+      }
       paused_by_key_ = !paused_by_key_;
       update_pause();
       break;
@@ -146,10 +150,28 @@ void WindowControls::act(WindowAction action) {
 }
 
 void WindowControls::update_pause() {
-  const bool paused = help_shown_ || paused_by_key_ || paused_by_focus_;
-  host_.set_paused(paused);
-  pause_audio(paused);
-  window_.set_overlay(help_shown_ ? Overlay::help : paused ? Overlay::paused : Overlay::none);
+  // In network play the game goes on under the help card: the room keeps
+  // time for everyone.
+  if (!host_.pauses_the_room()) {
+    const bool paused = help_shown_ || paused_by_key_ || paused_by_focus_;
+    host_.set_paused(paused);
+    pause_audio(paused);
+  }
+  update_overlay();
+}
+
+void WindowControls::update_overlay() {
+  if (help_shown_)
+    window_.set_overlay(Overlay::help, host_.help_lines());
+  else if (!card_.empty())
+    window_.set_overlay(Overlay::card, card_);
+  else
+    window_.set_overlay(paused_by_key_ || paused_by_focus_ ? Overlay::paused : Overlay::none);
+}
+
+void WindowControls::card_changed() {
+  card_ = host_.card();
+  update_overlay();
 }
 
 void WindowControls::apply_level() { set_audio_level(live_.muted ? 0 : live_.volume); }
@@ -166,7 +188,7 @@ void WindowControls::window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
-      if (live_.pause_on_focus_loss && !paused_by_focus_) {
+      if (live_.pause_on_focus_loss && !paused_by_focus_ && !host_.pauses_the_room()) {
         paused_by_focus_ = true;
         update_pause();
       }

@@ -34,11 +34,14 @@ class WindowControls {
   void text(const SDL_TextInputEvent& event);
   void window_event(const SDL_WindowEvent& event);
   void controller_event(const SDL_Event& event);
+  // The host's card has changed (network play): shown unless the help card is.
+  void card_changed();
 
  private:
   void act(WindowAction action);
   void press(SDL_Keycode key, Uint16 modifiers, bool repeat);
   void update_pause();
+  void update_overlay();
   void apply_level();
   void take_screenshot();
   // Keeps a change made in the window: the file gets it, the rest as it was.
@@ -52,6 +55,7 @@ class WindowControls {
   Controllers controllers_;
 
   bool paused_by_key_ = false, paused_by_focus_ = false, help_shown_ = false;
+  OverlayLines card_;
   // The text of a key press the window took for itself (or that came while
   // paused) follows it: it is dropped too.
   bool drop_text_ = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/frame/frame_buffer.h"
 
@@ -28,6 +29,18 @@ class WindowLink {
   virtual void request_quit() = 0;
   // While paused the game's time stands still.
   virtual void set_paused(bool paused) = 0;
+
+  // In network play the room pauses, for everyone: Pause asks it to pause or
+  // to go on, and the window's own pauses (the help card, focus) leave the
+  // game running.
+  virtual bool pauses_the_room() const { return false; }
+  virtual void pause_pressed() {}
+  // A card over the picture, its lines (none: no card), and lines the help
+  // card adds under the keys.
+  virtual std::vector<std::string> card() { return {}; }
+  virtual std::vector<std::string> help_lines() { return {}; }
+  // Runs on any thread when card() has changed, to wake the window.
+  std::function<void()> on_card;
 
   // Copies the last presented frame when it is newer than `serial`.
   bool take_frame(Frame& frame, std::uint64_t& serial);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,8 @@
 #include "platform/sdl/end_watchdog.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/key_text.h"
+#include "platform/sdl/network_play.h"
+#include "platform/sdl/network_window_host.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
 #include "platform/sdl/standard_descriptors.h"
@@ -72,16 +76,31 @@ void write_end_file(const std::string& path, const std::string& bytes) {
     throw ProgramEnd{1, "cannot write " + shown_path(path) + ": " + why};
 }
 
+// How a network session ended, said once: a quit in the menu (the room's,
+// or the local game's own) is status 0 with a line; the rest is the host's.
+ProgramEnd network_end(const NetworkWindowHost& host, ProgramEnd end) {
+  if (host.out_of_step()) return end;
+  if (const auto session_end = host.end()) end = ProgramEnd{session_end->status, session_end->line};
+  if (end.status == 0) {
+    std::fprintf(stderr, "turfwick: %s\n",
+                 end.message.empty() ? "the session is over: QUIT in the menu" : end.message.c_str());
+    end.message.clear();
+  }
+  return end;
+}
+
 // The game thread: runs the game and tells the event loop how it ended.
-void run_game(const Game& game, const WindowOptions& options, EventWait& events, Uint32 game_over) {
+void run_game(const Game& game, const WindowOptions& options, EventWait& events, Uint32 game_over,
+              const NetworkWindowHost* network) {
   ProgramEnd end = run_to_end(game.main_program);
+  if (network) end = network_end(*network, end);
   try {
     write_end_file(options.end_screen, screen_bytes(screen));
     if (!options.end_state.empty()) write_end_file(options.end_state, game.state_json());
   } catch (const ProgramEnd& failed) {
     if (end.status == 0) end = failed;
   }
-  if (end.status != 0) {
+  if (end.status != 0 && !(network && network->out_of_step())) {
     print_error(end.message);
     print_stop_message(end.message);
   }
@@ -99,13 +118,20 @@ class EventLoop {
         host_(host),
         controls_(controls),
         frame_ready_(first_event),
-        game_over_(first_event + 1) {
+        game_over_(first_event + 1),
+        card_changed_(first_event + 2) {
     host_.on_present = [this] {
       // One wake-up at a time: the window takes the newest frame anyway.
       if (frame_event_pending_.exchange(true)) return;
       SDL_Event event{};
       event.type = frame_ready_;
       if (!events_.push(event)) frame_event_pending_ = false;
+    };
+    host_.on_card = [this] {
+      if (card_event_pending_.exchange(true)) return;
+      SDL_Event event{};
+      event.type = card_changed_;
+      if (!events_.push(event)) card_event_pending_ = false;
     };
   }
 
@@ -144,6 +170,11 @@ class EventLoop {
     if (event.type == frame_ready_) {
       frame_event_pending_ = false;
       if (host_.take_frame(frame_, frame_serial_)) window_.show(frame_);
+      return Asked::nothing;
+    }
+    if (event.type == card_changed_) {
+      card_event_pending_ = false;
+      controls_.card_changed();
       return Asked::nothing;
     }
     switch (event.type) {
@@ -202,24 +233,55 @@ class EventLoop {
   EventWait& events_;
   WindowLink& host_;
   WindowControls& controls_;
-  const Uint32 frame_ready_, game_over_;
-  std::atomic<bool> frame_event_pending_{false};
+  const Uint32 frame_ready_, game_over_, card_changed_;
+  std::atomic<bool> frame_event_pending_{false}, card_event_pending_{false};
   Frame frame_;
   std::uint64_t frame_serial_ = 0;
   bool game_left_ = false;
 };
 
-// The host the options ask for: the host's clock as it is, or stepped for a
-// recording or a replay.
+// The host the options ask for: the host's clock as it is, stepped for a
+// recording or a replay, or following a room's stream.
 struct SessionHost {
   std::optional<RecordingFile> recording;
   std::optional<Script> script;
   std::optional<RealHost> real;
   std::optional<SteppedWindowHost> stepped;
+  std::optional<NetworkWindowHost> network;
+  // Last, so that it goes first: its threads hand lines to the host.
+  std::unique_ptr<NetworkPlay> play;
 
-  Host& host() { return real ? static_cast<Host&>(*real) : *stepped; }
-  WindowLink& link() { return real ? static_cast<WindowLink&>(*real) : *stepped; }
+  Host& host() {
+    if (network) return *network;
+    return real ? static_cast<Host&>(*real) : *stepped;
+  }
+  WindowLink& link() {
+    if (network) return *network;
+    return real ? static_cast<WindowLink&>(*real) : *stepped;
+  }
 };
+
+// The test hook that makes the local digest differ at one tick.
+std::optional<std::int64_t> desync_tick() {
+  const char* text = std::getenv("TURFWICK_NET_DESYNC_AT");
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  const long long tick = std::strtoll(text, &end, 10);
+  if (*end != '\0' || tick < 0) return std::nullopt;
+  return tick;
+}
+
+// Network play's host, once the room has said where it starts.
+void follow_the_room(const Game& game, const WindowOptions& options, SessionHost& session) {
+  const TimerCount start = session.play->opened.start_time_of_day;
+  if (!options.record.empty())
+    session.recording.emplace(options.record, std::string("turfwick ") + game.version, start);
+  NetworkSession& connection = *session.play->session;
+  session.network.emplace(game, start, session.play->opened.seat,
+                          [&connection](const std::string& line) { connection.send(line); },
+                          session.recording ? &*session.recording : nullptr, desync_tick());
+  connection.attach(*session.network);
+}
 
 // Reads the replay's script; an empty message when it is fine.
 std::string read_replay(const std::string& path, std::optional<Script>& script) {
@@ -271,6 +333,14 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   if (!settings_problem.empty()) print_error(settings_problem);
   const Settings live = settings_for_run(kept, options);
   SessionHost session;
+  if (is_network_play(options)) {
+    auto started = start_network_play(options);
+    if (auto* end = std::get_if<SessionEnd>(&started)) {
+      print_error(end->line);
+      return end->status;
+    }
+    session.play = std::move(std::get<std::unique_ptr<NetworkPlay>>(started));
+  }
   if (!options.replay.empty()) {
     if (const std::string refusal = read_replay(options.replay, session.script); !refusal.empty()) {
       print_error(refusal);
@@ -293,9 +363,11 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     print_error(error.what());
     return 1;
   }
-  const Uint32 first_event = SDL_RegisterEvents(2);
+  const Uint32 first_event = SDL_RegisterEvents(3);
   try {
-    if (!options.record.empty()) {
+    if (session.play) {
+      follow_the_room(game, options, session);
+    } else if (!options.record.empty()) {
       // The time of day is read once, as the window's own host does.
       const TimerCount start = time_of_day_now();
       session.recording.emplace(options.record, std::string("turfwick ") + game.version, start);
@@ -323,8 +395,9 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     EventLoop events(*window, *event_wait, session.link(), controls, first_event);
     // A signal before the host ran left only the flag.
     if (quit_signalled) push_quit_event(*event_wait);
+    controls.card_changed();
     std::thread game_thread(run_game, std::cref(game), std::cref(options), std::ref(*event_wait),
-                            events.game_over_event());
+                            events.game_over_event(), session.network ? &*session.network : nullptr);
     status = events.run();
     watchdog.begin();
     if (!events.game_left()) {
@@ -340,6 +413,8 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   window.reset();
   quit_signal_watcher.reset();  // it pushes SDL events
   SDL_Quit();
+  if (session.network && session.network->out_of_step())
+    return start_again_from_the_stream(*session.play, *session.network, options);
   return status;
 }
 

@@ -1,0 +1,237 @@
+#include "platform/sdl/network_play.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/files/whole_file.h"
+#include "platform/net/codes.h"
+#include "platform/network/server.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr auto answer_time = std::chrono::seconds(10);
+constexpr auto seat_kept = std::chrono::seconds(60);
+
+void say(const std::string& line) { std::fprintf(stderr, "turfwick: %s\n", line.c_str()); }
+
+// How long a lost connection is tried again: the time the server keeps a
+// seat, or what the environment says (for tests).
+std::chrono::milliseconds retry_time() {
+  if (const char* seconds = std::getenv("TURFWICK_NET_RETRY_SECONDS")) {
+    char* end = nullptr;
+    const double value = std::strtod(seconds, &end);
+    if (end != seconds && *end == '\0' && value >= 0 && value <= 3600)
+      return std::chrono::milliseconds(static_cast<long long>(value * 1000));
+  }
+  return seat_kept;
+}
+
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> connect(std::unique_ptr<NetworkPlay> play,
+                                                               const std::string& first) {
+  play->session = std::make_unique<NetworkSession>(play->address, first, retry_time());
+  auto opened = play->session->open(answer_time);
+  if (auto* end = std::get_if<SessionEnd>(&opened)) return *end;
+  play->opened = std::get<NetworkSession::Opened>(opened);
+  return play;
+}
+
+// "[BIND:]PORT" into the server's options.
+void listen_on(const std::string& place, network::ServerOptions& options) {
+  const std::size_t colon = place.rfind(':');
+  options.port = place.empty() ? net::default_port : std::stoi(colon == std::string::npos ? place : place.substr(colon + 1));
+  if (colon != std::string::npos) options.bind = net::parse_server_address(place)->host;
+}
+
+bool listens_everywhere(const std::string& bind) { return bind == "0.0.0.0" || bind == "::" || bind.empty(); }
+
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::string& place) {
+  auto play = std::make_unique<NetworkPlay>();
+  network::ServerOptions options;
+  listen_on(place, options);
+  try {
+    play->server = std::make_unique<network::Server>(options);
+    play->server->start();
+  } catch (const std::exception& failed) {
+    return SessionEnd{1, std::string("cannot host a room: ") + failed.what()};
+  }
+  play->address.host = "127.0.0.1";
+  play->address.port = play->server->port();
+  auto connected = connect(std::move(play), "host");
+  if (auto* end = std::get_if<SessionEnd>(&connected)) return *end;
+  auto& hosted = std::get<std::unique_ptr<NetworkPlay>>(connected);
+  net::Address invite;
+  // The address shown is never contacted: it is the friend's to use.
+  invite.host = listens_everywhere(options.bind) ? this_machines_address().value_or("127.0.0.1") : options.bind;
+  invite.port = hosted->address.port;
+  invite.room = hosted->opened.seat.room;
+  hosted->opened.seat.invite = net::address_text(invite);
+  say("hosting room " + invite.room + "; your friend joins with: turfwick --join " + hosted->opened.seat.invite);
+  return connected;
+}
+
+std::string timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
+  return stamp;
+}
+
+// $XDG_STATE_HOME/turfwick, or ~/.local/state/turfwick.
+std::string state_folder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string folder = state && state[0] == '/' ? state : std::string(home ? home : ".") + "/.local/state";
+  folder += "/turfwick";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return folder;
+}
+
+std::vector<std::string> this_programs_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    const std::size_t end = all.find('\0', at);
+    arguments.push_back(all.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return arguments;
+}
+
+// The arguments without the network option (and its value), then
+// `--join ADDRESS` or `--watch ADDRESS`.
+std::vector<std::string> arguments_to_come_back(const std::string& option, const std::string& address) {
+  std::vector<std::string> given = this_programs_arguments(), kept;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string& argument = given[i];
+    const std::string name = argument.substr(0, argument.find('='));
+    if (i > 0 && (name == "--host" || name == "--join" || name == "--watch")) {
+      const bool separate_value = name == argument && i + 1 < given.size() &&
+                                  (name != "--host" || !given[i + 1].starts_with("-"));
+      if (separate_value) ++i;
+      continue;
+    }
+    kept.push_back(argument);
+  }
+  kept.push_back(option);
+  kept.push_back(address);
+  return kept;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The new program in the hosting one's place, the room kept: its status,
+// the quit signals passed on to it.
+int run_and_wait(std::vector<std::string> arguments) {
+  std::vector<char*> argv = argv_of(arguments);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, "/proc/self/exe", nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    say("cannot start the program again");
+    return 1;
+  }
+  // The quit signals are blocked here: one thread waits for the child and
+  // wakes this one, which waits for the signals.
+  int status = 0;
+  const pthread_t waiting = pthread_self();
+  std::thread waiter([&] {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    pthread_kill(waiting, SIGUSR1);
+  });
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  for (int signal = 0; sigwait(&signals, &signal) == 0 && signal != SIGUSR1;) kill(child, signal);
+  waiter.join();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+NetworkPlay::NetworkPlay() = default;
+
+NetworkPlay::~NetworkPlay() {
+  session.reset();
+  if (server) server->stop();
+}
+
+bool is_network_play(const WindowOptions& options) {
+  return options.host || !options.join.empty() || !options.watch.empty();
+}
+
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options) {
+  if (options.host) return host_a_room(*options.host);
+  auto play = std::make_unique<NetworkPlay>();
+  const bool watching = !options.watch.empty();
+  play->address = *net::parse_address(watching ? options.watch : options.join);
+  const std::string room = play->address.room, token = play->address.token;
+  return connect(std::move(play), watching ? "watch " + room : "join " + room + (token.empty() ? "" : " " + token));
+}
+
+int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options) {
+  const OutOfStep out = *host.out_of_step();
+  const std::string base = options.record.empty() ? state_folder() + "/turfwick-" + timestamp() : options.record;
+  const std::string local = base + ".desync-local.txt", server = base + ".desync-server.txt";
+  const std::string head = "# turfwick: out of step at tick " + std::to_string(out.tick) + ": here " + out.local +
+                           ", the server " + out.server + "\n";
+  const std::string why_local = write_whole_file(local, head + host.local_recording());
+  const std::string why_server = write_whole_file(server, head + host.server_stream());
+  say("out of step with the room at tick " + std::to_string(out.tick) + " (here " + out.local + ", the server " +
+      out.server + "); " +
+      (why_local.empty() && why_server.empty() ? "both recordings kept: " + local + " and " + server
+                                               : "the recordings could not be kept: " + why_local + why_server) +
+      "; starting again from the room's stream");
+  // Once is enough for the test hook.
+  unsetenv("TURFWICK_NET_DESYNC_AT");
+  const NetworkSeat& seat = host.seat();
+  net::Address back = play.address;
+  back.room = seat.room;
+  back.token = seat.token;
+  const bool watching = seat.seat == 0;
+  std::vector<std::string> arguments = arguments_to_come_back(watching ? "--watch" : "--join", net::address_text(back));
+  // The seat is free to be taken back.
+  play.session.reset();
+  if (play.server) return run_and_wait(std::move(arguments));
+  std::fflush(nullptr);
+  std::vector<char*> argv = argv_of(arguments);
+  execv("/proc/self/exe", argv.data());
+  say("cannot start the program again");
+  return 1;
+}
+
+}  // namespace platform::sdl

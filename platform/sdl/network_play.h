@@ -1,0 +1,43 @@
+// Network play in the window: the server a host runs inside the program
+// (platform/network/server.h, on its own thread), the connection to the room,
+// and, after a desync, the recordings kept and the program started again from
+// the stream.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "platform/sdl/command_line.h"
+#include "platform/sdl/network_session.h"
+#include "platform/sdl/network_window_host.h"
+
+namespace platform::network {
+class Server;
+}
+
+namespace platform::sdl {
+
+bool is_network_play(const WindowOptions& options);
+
+struct NetworkPlay {
+  NetworkPlay();
+  ~NetworkPlay();  // the connection first, then the server
+  std::unique_ptr<network::Server> server;  // --host
+  std::unique_ptr<NetworkSession> session;
+  NetworkSession::Opened opened;
+  net::Address address;  // where the session connects
+};
+
+// Hosts, joins or watches as the options say, and waits for the room's
+// start; a SessionEnd when it cannot.
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options);
+
+// After a desync: keeps both recordings for a report (beside --record's
+// file, else in the state folder), says so once, and starts the program
+// again, taking the seat back: a player or a watcher becomes the new
+// program; a host waits for it, keeping the room. Returns the exit status
+// when it cannot.
+int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options);
+
+}  // namespace platform::sdl

@@ -1,0 +1,199 @@
+#include "platform/sdl/network_session.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+
+#include "platform/net/stream_lines.h"
+#include "platform/network/client.h"
+
+namespace platform::sdl {
+
+using std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto first_retry = std::chrono::milliseconds(250);
+constexpr auto longest_retry = std::chrono::seconds(4);
+
+}  // namespace
+
+std::optional<std::string> this_machines_address() {
+  ifaddrs* addresses = nullptr;
+  if (getifaddrs(&addresses) != 0) return std::nullopt;
+  std::optional<std::string> found;
+  for (const ifaddrs* at = addresses; at && !found; at = at->ifa_next) {
+    if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET) continue;
+    if ((at->ifa_flags & IFF_LOOPBACK) || !(at->ifa_flags & IFF_UP)) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(at->ifa_addr);
+    if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) found = text;
+  }
+  freeifaddrs(addresses);
+  return found;
+}
+
+NetworkSession::NetworkSession(net::Address server, std::string first, std::chrono::milliseconds retry_for)
+    : server_(std::move(server)), first_(std::move(first)), retry_for_(retry_for) {
+  reconnector_ = std::thread([this] { reconnect(); });
+}
+
+NetworkSession::~NetworkSession() {
+  std::unique_ptr<network::Client> client;
+  {
+    std::lock_guard lock(wake_);
+    stopping_ = true;
+    host_ = nullptr;
+    client = std::move(client_);
+    wake_.wake_all();
+  }
+  reconnector_.join();
+  client.reset();  // its thread may be handing a line over: outside the lock
+  closed_clients_.clear();
+}
+
+void NetworkSession::connect(const std::string& first) {
+  auto client = std::make_unique<network::Client>();
+  network::Client* opening = client.get();
+  {
+    std::lock_guard lock(wake_);
+    if (client_) closed_clients_.push_back(std::move(client_));
+    client_ = std::move(client);
+    closed_why_.reset();
+  }
+  network::Client::Handlers handlers;
+  handlers.opened = [this, opening] {
+    std::lock_guard lock(wake_);
+    if (client_.get() != opening) return;
+    if (host_ && lost_) {
+      lost_ = false;
+      // Before the stream comes again: what was taken is skipped.
+      host_->connection_back();
+    }
+    wake_.wake_all();
+  };
+  handlers.line = [this, opening](const std::string& text) {
+    std::lock_guard lock(wake_);
+    if (client_.get() == opening) take(text);
+  };
+  handlers.closed = [this, opening](const std::string& why) {
+    std::lock_guard lock(wake_);
+    if (client_.get() == opening) closed(why);
+  };
+  opening->open(server_, first, std::move(handlers));
+}
+
+void NetworkSession::take(const std::string& text) {
+  const auto parsed = net::parse_server_line(text);
+  if (const auto* bad = std::get_if<net::Malformed>(&parsed)) {
+    over_ = true;
+    if (host_) host_->malformed(bad->why);
+    else refused_ = "a malformed line (" + bad->why + ")";
+    wake_.wake_all();
+    return;
+  }
+  const auto& line = std::get<net::ServerLine>(parsed);
+  using Kind = net::ServerLine::Kind;
+  if (line.kind == Kind::end || line.kind == Kind::refused) over_ = true;
+  if (host_) {
+    host_->line(line);
+    return;
+  }
+  switch (line.kind) {
+    case Kind::seat:
+      seat_ = NetworkSeat{line.number, line.room, line.token, {}};
+      break;
+    case Kind::watcher:
+      seat_ = NetworkSeat{0, line.room, {}, {}};
+      break;
+    case Kind::start:
+      start_ = parse_time_of_day(line.text);
+      break;
+    case Kind::refused:
+      refused_ = line.text;
+      break;
+    default:
+      break;
+  }
+  early_.push_back(text);
+  wake_.wake_all();
+}
+
+void NetworkSession::closed(const std::string& why) {
+  closed_why_ = why.empty() ? "closed" : why;
+  if (host_ && !over_ && !stopping_ && seat_) lost_ = true;
+  wake_.wake_all();
+}
+
+std::variant<NetworkSession::Opened, SessionEnd> NetworkSession::open(std::chrono::milliseconds longest) {
+  connect(first_);
+  const auto until = steady_clock::now() + longest;
+  std::lock_guard lock(wake_);
+  for (;;) {
+    if (refused_) return SessionEnd{1, "the server refused: " + *refused_};
+    if (seat_ && start_) return Opened{*seat_, *start_};
+    if (closed_why_)
+      return SessionEnd{1, "cannot reach the server at " + net::address_text(server_) + " (" + *closed_why_ + ")"};
+    if (steady_clock::now() >= until)
+      return SessionEnd{1, "no answer from the server at " + net::address_text(server_)};
+    wake_.wait_until(until);
+  }
+}
+
+void NetworkSession::attach(NetworkWindowHost& host) {
+  std::lock_guard lock(wake_);
+  host_ = &host;
+  for (const auto& text : early_) {
+    const auto parsed = net::parse_server_line(text);
+    host.line(std::get<net::ServerLine>(parsed));
+  }
+  early_.clear();
+  // A drop before the host was there.
+  if (closed_why_ && !over_) lost_ = true;
+  wake_.wake_all();
+}
+
+void NetworkSession::send(const std::string& line) {
+  std::lock_guard lock(wake_);
+  if (client_ && !lost_) client_->send(line);
+}
+
+void NetworkSession::reconnect() {
+  std::unique_lock lock(wake_);
+  for (;;) {
+    while (!stopping_ && !lost_) wake_.wait_until(steady_clock::now() + std::chrono::hours(1));
+    if (stopping_) return;
+    const auto lost_at = steady_clock::now();
+    const std::string again =
+        seat_->seat == 0 ? "watch " + seat_->room : "join " + seat_->room + " " + seat_->token;
+    auto wait = first_retry;
+    for (int attempt = 1; lost_ && !stopping_; ++attempt) {
+      if (host_) host_->connection_lost(attempt);
+      const auto next = steady_clock::now() + wait;
+      while (!stopping_ && steady_clock::now() < next) wake_.wait_until(next);
+      if (stopping_) return;
+      if (steady_clock::now() - lost_at > retry_for_) {
+        over_ = true;
+        lost_ = false;
+        if (host_) host_->connection_given_up(closed_why_.value_or("no answer"));
+        break;
+      }
+      wait = std::min<std::chrono::milliseconds>(wait * 2, longest_retry);
+      // The old client ends here, outside the lock: its thread may be
+      // waiting for it.
+      std::vector<std::unique_ptr<network::Client>> ended;
+      ended.swap(closed_clients_);
+      lock.unlock();
+      ended.clear();
+      connect(again);
+      lock.lock();
+      // Opened (lost_ goes false) or closed again.
+      while (!stopping_ && lost_ && !closed_why_) wake_.wait_until(steady_clock::now() + std::chrono::seconds(1));
+    }
+  }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,283 @@
+#include "platform/sdl/network_window_host.h"
+
+#include <algorithm>
+
+#include "platform/net/digest.h"
+#include "platform/script/script.h"
+#include "platform/sdl/real_host.h"
+#include "platform/services.h"
+
+namespace platform::sdl {
+
+using std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto flash_time = std::chrono::seconds(3);
+// A game thread waiting for the room looks up this often (a flash running
+// out, the end of a quit the room has made).
+constexpr auto longest_wait = std::chrono::milliseconds(500);
+// Once the room has ended its game, the local one has this long to end too.
+constexpr std::int64_t ticks_to_end = 10 * 18;
+
+std::string player(int seat) { return "PLAYER " + std::to_string(seat); }
+
+std::string keys_line(std::int64_t tick, const std::vector<std::string>& keys) {
+  std::string line = "at " + std::to_string(tick) + " key";
+  for (const auto& key : keys) line += ' ' + name_of_key(key);
+  return line;
+}
+
+}  // namespace
+
+NetworkWindowHost::NetworkWindowHost(const Game& game, TimerCount start_time_of_day, NetworkSeat seat,
+                                     std::function<void(const std::string&)> send, RecordingFile* recording,
+                                     std::optional<std::int64_t> desync_at)
+    : SteppedHost(start_time_of_day),
+      game_(game),
+      seat_(std::move(seat)),
+      send_(std::move(send)),
+      recording_(recording),
+      desync_at_(desync_at),
+      anchor_(steady_clock::now()) {
+  local_recording_ = "start " + time_of_day_text(start_time_of_day) + "\n";
+  if (seat_.seat == 0) flash({"WATCHING"});
+  else if (seat_.invite.empty()) flash({"YOU PLAY AS " + player(seat_.seat)});
+}
+
+void NetworkWindowHost::card_changed() {
+  if (on_card) on_card();
+}
+
+void NetworkWindowHost::flash(std::vector<std::string> lines) {
+  flash_ = std::move(lines);
+  flash_until_ = steady_clock::now() + flash_time;
+}
+
+std::vector<std::string> NetworkWindowHost::card() {
+  std::lock_guard lock(wake_);
+  if (!flash_.empty() && steady_clock::now() < flash_until_) return flash_;
+  if (lost_attempt_ > 0)
+    return {"CONNECTION LOST", "TRYING AGAIN (" + std::to_string(lost_attempt_) + ")"};
+  if (left_seat_ > 0) return {player(left_seat_) + " HAS GONE", "THE SEAT IS KEPT FOR 60 SECONDS"};
+  if (paused_by_ > 0)
+    return {paused_by_ == seat_.seat ? "PAUSED" : "PAUSED BY " + player(paused_by_), "PAUSE GOES ON"};
+  if (!seat_.invite.empty() && !friend_joined_)
+    return {"WAITING FOR YOUR FRIEND", "THEY JOIN WITH", seat_.invite};
+  return {};
+}
+
+std::vector<std::string> NetworkWindowHost::help_lines() {
+  if (seat_.invite.empty()) return {};
+  return {"Friend  turfwick --join", "  " + seat_.invite};
+}
+
+void NetworkWindowHost::end_session(int status, std::string line) {
+  if (end_) return;
+  end_ = SessionEnd{status, std::move(line)};
+  wake_.wake_all();
+}
+
+std::optional<SessionEnd> NetworkWindowHost::end() const {
+  std::lock_guard lock(wake_);
+  if (end_) return end_;
+  if (game_ended_by_room_) return SessionEnd{0, "the session is over: QUIT in the menu"};
+  return std::nullopt;
+}
+
+std::optional<OutOfStep> NetworkWindowHost::out_of_step() const {
+  std::lock_guard lock(wake_);
+  return out_of_step_;
+}
+
+std::string NetworkWindowHost::server_stream() const {
+  std::lock_guard lock(wake_);
+  return server_stream_;
+}
+
+std::string NetworkWindowHost::local_recording() const {
+  std::lock_guard lock(wake_);
+  return local_recording_;
+}
+
+void NetworkWindowHost::keep_local(const std::string& line) { local_recording_ += line + "\n"; }
+
+void NetworkWindowHost::peer_event(const net::ServerLine& line) {
+  const int seat = line.number;
+  if (line.text == "left") {
+    left_seat_ = seat;
+  } else {
+    if (left_seat_ == seat) left_seat_ = 0;
+    if (seat != seat_.seat && !follower_.replaying()) {
+      const bool first = line.text == "joined";
+      flash({first ? (seat_.invite.empty() ? player(seat) + " JOINED" : "YOUR FRIEND JOINED") : player(seat) + " IS BACK"});
+    }
+    if (seat == 2 && line.text == "joined") friend_joined_ = true;
+  }
+}
+
+void NetworkWindowHost::line(const net::ServerLine& line) {
+  using Kind = net::ServerLine::Kind;
+  {
+    std::lock_guard lock(wake_);
+    switch (line.kind) {
+      case Kind::start:
+      case Kind::keys:
+      case Kind::known:
+      case Kind::digest: {
+        const auto taken = follower_.take(line);
+        if (taken.broken) {
+          end_session(1, "the server sent a stream that cannot be followed (" + *taken.broken +
+                             "): the session is over");
+          break;
+        }
+        if (taken.is_new) server_stream_ += net::server_line_text(line) + "\n";
+        break;
+      }
+      case Kind::peer:
+        server_stream_ += net::server_line_text(line) + "\n";
+        peer_event(line);
+        break;
+      case Kind::paused:
+        paused_by_ = line.number;
+        break;
+      case Kind::resumed:
+        paused_by_ = 0;
+        break;
+      case Kind::end:
+        server_stream_ += net::server_line_text(line) + "\n";
+        if (line.text == "quit") game_ended_by_room_ = true;
+        else if (line.text == "gone")
+          end_session(1, player(line.number) + " did not come back within 60 seconds: the session is over");
+        else
+          end_session(1, "the server has stopped: the session is over");
+        break;
+      case Kind::refused:
+        end_session(1, "the server refused: " + line.text);
+        break;
+      case Kind::seat:
+      case Kind::watcher:
+      case Kind::watchers:
+        break;
+    }
+    wake_.wake_all();
+  }
+  card_changed();
+}
+
+void NetworkWindowHost::malformed(const std::string& why) {
+  {
+    std::lock_guard lock(wake_);
+    end_session(1, "the server sent a malformed line (" + why + "): the session is over");
+  }
+  card_changed();
+}
+
+void NetworkWindowHost::connection_lost(int attempt) {
+  {
+    std::lock_guard lock(wake_);
+    lost_attempt_ = attempt;
+  }
+  card_changed();
+}
+
+void NetworkWindowHost::connection_back() {
+  {
+    std::lock_guard lock(wake_);
+    lost_attempt_ = 0;
+    follower_.reconnected();
+    flash({"CONNECTED AGAIN"});
+  }
+  card_changed();
+}
+
+void NetworkWindowHost::connection_given_up(const std::string& why) {
+  {
+    std::lock_guard lock(wake_);
+    end_session(1, "the connection to the server is lost (" + why + "): the session is over");
+  }
+  card_changed();
+}
+
+void NetworkWindowHost::press(std::string key, bool repeat) {
+  // A held key does not repeat over the network: the room would queue every
+  // repeat as a move of its own.
+  if (seat_.seat == 0 || repeat) return;
+  send_("key " + name_of_key(key));
+}
+
+void NetworkWindowHost::pause_pressed() {
+  if (seat_.seat == 0) return;
+  bool paused = false;
+  {
+    std::lock_guard lock(wake_);
+    paused = paused_by_ != 0;
+  }
+  send_(paused ? "resume" : "pause");
+}
+
+void NetworkWindowHost::request_quit() {
+  std::lock_guard lock(wake_);
+  quit_ = true;
+  wake_.wake_all();
+}
+
+void NetworkWindowHost::check_digest(std::int64_t tick) {
+  if (tick % net::digest_interval != 0) return;
+  std::uint64_t local = net::game_digest(screen, game_.state_json());
+  if (desync_at_ && tick == *desync_at_) local ^= 1;  // the test hook
+  const std::string local_hex = net::digest_hex(local);
+  keep_local("# digest " + std::to_string(tick) + " " + local_hex);
+  const auto server = follower_.digest_at(tick);
+  if (!server || *server == local) return;
+  out_of_step_ = OutOfStep{tick, local_hex, net::digest_hex(*server)};
+  throw ProgramEnd{1, "out of step with the room at tick " + std::to_string(tick)};
+}
+
+void NetworkWindowHost::reach_tick(std::int64_t tick) {
+  std::lock_guard lock(wake_);
+  auto stop_here = [&](ProgramEnd end) {
+    if (recording_) recording_->stop(tick);
+    keep_local("at " + std::to_string(tick) + " stop");
+    throw end;
+  };
+  if (quit_) stop_here({0, {}});
+  if (end_) stop_here({end_->status, end_->line});
+  if (game_ended_by_room_ && tick > follower_.known() + ticks_to_end)
+    stop_here({1, "the game went on after the room's ended: the session is over"});
+  check_digest(tick);
+  const auto keys = follower_.take_keys_at(tick);
+  if (keys.empty()) return;
+  // A press the game's queue refuses is lost here as in the room.
+  for (const auto& key : keys) SteppedHost::press(key);
+  if (recording_) recording_->keys(tick, std::nullopt, keys);
+  keep_local(keys_line(tick, keys));
+}
+
+void NetworkWindowHost::pass_until(TimerCount until) {
+  const bool to_tick = until == next_tick_after(start_time_of_day(), now());
+  const std::int64_t tick = ticks() + 1;
+  std::lock_guard lock(wake_);
+  for (;;) {
+    if (quit_ || end_) break;
+    const auto real_now = steady_clock::now();
+    if (!flash_.empty() && real_now >= flash_until_) {
+      flash_.clear();
+      card_changed();
+    }
+    const net::Pace pace =
+        game_ended_by_room_ || !to_tick ? net::Pace::real_time : net::pace_to(tick, follower_.known());
+    if (pace == net::Pace::full_speed) break;
+    if (pace == net::Pace::wait_for_known) {
+      wake_.wait_until(real_now + longest_wait);
+      continue;
+    }
+    const auto moment = anchor_ + time_of_counts(until);
+    if (real_now >= moment) break;
+    wake_.wait_until(std::min(moment, real_now + longest_wait));
+  }
+  // Late (a stall, a catch-up) is forgiven: real time goes on from here.
+  anchor_ = std::max(anchor_, steady_clock::now() - time_of_counts(until));
+}
+
+}  // namespace platform::sdl
