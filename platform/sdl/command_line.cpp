@@ -32,11 +32,17 @@ const std::string& room_address(const std::string& value) {
   return value;
 }
 
+// Where --host makes its room: "[BIND:]PORT" here, or ws://SERVER[:PORT] on
+// a turfwick-server.
 const std::string& listening_place(const std::string& value) {
+  if (value.starts_with("ws://") || value.starts_with("wss://")) {
+    if (!platform::net::parse_server_address(value)) throw BadValue{"ws://SERVER[:PORT] or [BIND:]PORT"};
+    return value;
+  }
   const std::size_t colon = value.rfind(':');
   const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
   whole_number(port, 0, 65535, "[BIND:]PORT, a port from 0 (any free one) to 65535");
-  if (colon != std::string::npos && !platform::net::parse_server_address(value))
+  if (colon != std::string::npos && !platform::net::parse_server_address(value.substr(0, colon)))
     throw BadValue{"[BIND:]PORT, an address to listen on and a port"};
   return value;
 }
@@ -73,7 +79,8 @@ constexpr Option option_table[] = {
      [](WindowOptions& options, const std::string& value) { options.record = file_name(value); }},
     {"--replay", "FILE", "show a recording or script in real time (Esc ends it)",
      [](WindowOptions& options, const std::string& value) { options.replay = file_name(value); }},
-    {"--host", "[[BIND:]PORT]", "play with a friend: host a room here (port 7654)",
+    {"--host", "[[BIND:]PORT]", "play with a friend: host a room here (port 7654), or\n"
+     "                          on a server with --host ws://SERVER[:PORT]",
      [](WindowOptions& options, const std::string& value) {
        options.host = value.empty() ? value : listening_place(value);
      }},

@@ -53,12 +53,43 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> connect(std::unique_ptr<N
 void listen_on(const std::string& place, network::ServerOptions& options) {
   const std::size_t colon = place.rfind(':');
   options.port = place.empty() ? net::default_port : std::stoi(colon == std::string::npos ? place : place.substr(colon + 1));
-  if (colon != std::string::npos) options.bind = net::parse_server_address(place)->host;
+  if (colon != std::string::npos) options.bind = net::parse_server_address(place.substr(0, colon))->host;
 }
 
 bool listens_everywhere(const std::string& bind) { return bind == "0.0.0.0" || bind == "::" || bind.empty(); }
 
+// The way back to a seat, for the person to keep.
+void say_the_way_back(const NetworkPlay& play) {
+  const NetworkSeat& seat = play.opened.seat;
+  if (seat.seat == 0) {
+    say("watching room " + seat.room);
+    return;
+  }
+  net::Address back = play.address;
+  back.room = seat.room;
+  back.token = seat.token;
+  if (!seat.invite.empty() && !play.server) back.host = net::parse_address(seat.invite)->host;
+  say("you play as player " + std::to_string(seat.seat) + "; to come back after a drop: turfwick --join " +
+      net::address_text(back));
+}
+
+// A room on a turfwick-server: the invite names the server as given.
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_on_a_server(const std::string& server) {
+  auto play = std::make_unique<NetworkPlay>();
+  play->address = *net::parse_server_address(server);
+  auto connected = connect(std::move(play), "host");
+  if (auto* end = std::get_if<SessionEnd>(&connected)) return *end;
+  auto& hosted = std::get<std::unique_ptr<NetworkPlay>>(connected);
+  net::Address invite = hosted->address;
+  invite.room = hosted->opened.seat.room;
+  hosted->opened.seat.invite = net::address_text(invite);
+  say("hosting room " + invite.room + "; your friend joins with: turfwick --join " + hosted->opened.seat.invite);
+  say_the_way_back(*hosted);
+  return connected;
+}
+
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::string& place) {
+  if (place.starts_with("ws://") || place.starts_with("wss://")) return host_on_a_server(place);
   auto play = std::make_unique<NetworkPlay>();
   network::ServerOptions options;
   listen_on(place, options);
@@ -200,7 +231,10 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const 
   const bool watching = !options.watch.empty();
   play->address = *net::parse_address(watching ? options.watch : options.join);
   const std::string room = play->address.room, token = play->address.token;
-  return connect(std::move(play), watching ? "watch " + room : "join " + room + (token.empty() ? "" : " " + token));
+  auto connected =
+      connect(std::move(play), watching ? "watch " + room : "join " + room + (token.empty() ? "" : " " + token));
+  if (auto* joined = std::get_if<std::unique_ptr<NetworkPlay>>(&connected)) say_the_way_back(**joined);
+  return connected;
 }
 
 int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options) {

@@ -9,6 +9,7 @@
 
 #include "platform/net/stream_lines.h"
 #include "platform/network/client.h"
+#include "platform/script/script.h"
 
 namespace platform::sdl {
 

@@ -241,7 +241,7 @@ void NetworkWindowHost::reach_tick(std::int64_t tick) {
     keep_local("at " + std::to_string(tick) + " stop");
     throw end;
   };
-  if (quit_) stop_here({0, {}});
+  if (quit_) stop_here({0, "you have left the session"});
   if (end_) stop_here({end_->status, end_->line});
   if (game_ended_by_room_ && tick > follower_.known() + ticks_to_end)
     stop_here({1, "the game went on after the room's ended: the session is over"});
