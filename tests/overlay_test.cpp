@@ -1,5 +1,6 @@
-// What the window paints over the game's picture: the help card and the
-// paused mark, each only within its own area, in its two colours.
+// What the window paints over the game's picture: the help card (with the
+// lines network play adds), the paused mark and network play's cards, each
+// only within its own area, in its two colours.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,11 +13,16 @@ using platform::sdl::paint_overlay;
 
 TEST(Overlay, EachIsPaintedWithinItsAreaAndNoneChangesNothing) {
   constexpr std::uint32_t picture = 0x123456, ink = 0xffffff, paper = 0x000000;
-  for (const Overlay overlay : {Overlay::none, Overlay::paused, Overlay::help}) {
+  const platform::sdl::OverlayLines invite = {"Friend  turfwick --join", "  192.168.100.200:65535/ABCDE-FGHJK"};
+  const platform::sdl::OverlayLines waiting = {"WAITING FOR YOUR FRIEND", "THEY JOIN WITH",
+                                            "192.168.100.200:65535/ABCDE-FGHJK/AND-MORE-THAN-FITS-IN"};
+  const std::pair<Overlay, platform::sdl::OverlayLines> overlays[] = {
+      {Overlay::none, {}}, {Overlay::paused, {}}, {Overlay::help, {}}, {Overlay::help, invite}, {Overlay::card, waiting}};
+  for (const auto& [overlay, lines] : overlays) {
     platform::sdl::RgbFrame rgb;
     rgb.fill(picture);
-    paint_overlay(overlay, rgb, ink, paper);
-    const platform::sdl::PixelRect area = overlay_area(overlay);
+    paint_overlay(overlay, rgb, ink, paper, lines);
+    const platform::sdl::PixelRect area = overlay_area(overlay, lines);
     std::set<std::uint32_t> inside;
     for (int y = 0; y < platform::screen_height; ++y) {
       for (int x = 0; x < platform::screen_width; ++x) {
@@ -41,4 +47,13 @@ TEST(Overlay, EachIsPaintedWithinItsAreaAndNoneChangesNothing) {
   EXPECT_LE(card.y + card.height, platform::screen_height);
   EXPECT_TRUE(card.x <= mark.x && mark.x + mark.width <= card.x + card.width && card.y <= mark.y &&
               mark.y + mark.height <= card.y + card.height);
+  // Network play's cards stand near the foot, on the screen, and none
+  // without lines.
+  const auto message = overlay_area(Overlay::card, {"PLAYER 2 HAS GONE"});
+  EXPECT_GE(message.y, platform::screen_height / 2);
+  EXPECT_LE(message.y + message.height, platform::screen_height);
+  EXPECT_EQ(overlay_area(Overlay::card, {}).width, 0);
+  const auto longer = overlay_area(Overlay::help, {"a", "b"});
+  EXPECT_GE(longer.y, 0);
+  EXPECT_LE(longer.y + longer.height, platform::screen_height);
 }

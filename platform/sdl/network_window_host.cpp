@@ -85,6 +85,12 @@ std::optional<SessionEnd> NetworkWindowHost::end() const {
   return std::nullopt;
 }
 
+void NetworkWindowHost::wait_for_the_rooms_end(std::chrono::milliseconds longest) {
+  const auto until = steady_clock::now() + longest;
+  std::lock_guard lock(wake_);
+  while (!game_ended_by_room_ && !end_ && steady_clock::now() < until) wake_.wait_until(until);
+}
+
 std::optional<OutOfStep> NetworkWindowHost::out_of_step() const {
   std::lock_guard lock(wake_);
   return out_of_step_;
@@ -146,6 +152,8 @@ void NetworkWindowHost::line(const net::ServerLine& line) {
         break;
       case Kind::end:
         server_stream_ += net::server_line_text(line) + "\n";
+        // After the room's own end, the server's stop is no news.
+        if (game_ended_by_room_) break;
         if (line.text == "quit") game_ended_by_room_ = true;
         else if (line.text == "gone")
           end_session(1, player(line.number) + " did not come back within 60 seconds: the session is over");
@@ -265,8 +273,9 @@ void NetworkWindowHost::pass_until(TimerCount until) {
       flash_.clear();
       card_changed();
     }
-    const net::Pace pace =
-        game_ended_by_room_ || !to_tick ? net::Pace::real_time : net::pace_to(tick, follower_.known());
+    net::Pace pace = to_tick ? net::pace_to(tick, follower_.known()) : net::Pace::real_time;
+    // Past the room's end there is nothing more to wait for.
+    if (pace == net::Pace::wait_for_known && game_ended_by_room_) pace = net::Pace::real_time;
     if (pace == net::Pace::full_speed) break;
     if (pace == net::Pace::wait_for_known) {
       wake_.wait_until(real_now + longest_wait);

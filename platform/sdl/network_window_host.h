@@ -81,6 +81,9 @@ class NetworkWindowHost final : public SteppedHost, public WindowLink {
 
   // How the session ended, once the game thread has left.
   std::optional<SessionEnd> end() const;
+  // After the local game's own end (QUIT): the room's comes a tick later,
+  // and a host's server must send it before it stops.
+  void wait_for_the_rooms_end(std::chrono::milliseconds longest);
   std::optional<OutOfStep> out_of_step() const;
 
   // The stream as the server sent it, and the local recording of it, for a

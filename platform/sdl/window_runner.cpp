@@ -78,8 +78,9 @@ void write_end_file(const std::string& path, const std::string& bytes) {
 
 // How a network session ended, said once: a quit in the menu (the room's,
 // or the local game's own) is status 0 with a line; the rest is the host's.
-ProgramEnd network_end(const NetworkWindowHost& host, ProgramEnd end) {
+ProgramEnd network_end(NetworkWindowHost& host, ProgramEnd end) {
   if (host.out_of_step()) return end;
+  if (end.status == 0 && end.message.empty()) host.wait_for_the_rooms_end(std::chrono::seconds(2));
   if (const auto session_end = host.end()) end = ProgramEnd{session_end->status, session_end->line};
   if (end.status == 0) {
     std::fprintf(stderr, "turfwick: %s\n",
@@ -91,7 +92,7 @@ ProgramEnd network_end(const NetworkWindowHost& host, ProgramEnd end) {
 
 // The game thread: runs the game and tells the event loop how it ended.
 void run_game(const Game& game, const WindowOptions& options, EventWait& events, Uint32 game_over,
-              const NetworkWindowHost* network) {
+              NetworkWindowHost* network) {
   ProgramEnd end = run_to_end(game.main_program);
   if (network) end = network_end(*network, end);
   try {

@@ -1,0 +1,80 @@
+// Following a room's stream: keys at their ticks, never past the last known
+// tick, the pace, the stream coming again after a new connection, and the
+// streams that cannot be followed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net/stream_follower.h"
+#include "platform/services.h"
+
+using platform::net::Pace;
+using platform::net::pace_to;
+using platform::net::parse_server_line;
+using platform::net::ServerLine;
+using platform::net::StreamFollower;
+
+namespace {
+
+StreamFollower::Taken take(StreamFollower& follower, const std::string& text) {
+  return follower.take(std::get<ServerLine>(parse_server_line(text)));
+}
+
+void take_all(StreamFollower& follower, const std::vector<std::string>& lines) {
+  for (const auto& line : lines) ASSERT_FALSE(take(follower, line).broken) << line;
+}
+
+}  // namespace
+
+TEST(StreamFollower, PlaysInRealTimeUpToTwoTicksBehindAndAtFullSpeedFurther) {
+  EXPECT_EQ(pace_to(11, 10), Pace::wait_for_known);
+  EXPECT_EQ(pace_to(10, 10), Pace::real_time);
+  EXPECT_EQ(pace_to(8, 10), Pace::real_time);
+  EXPECT_EQ(pace_to(7, 10), Pace::full_speed);
+  EXPECT_EQ(pace_to(1, -1), Pace::wait_for_known);
+}
+
+TEST(StreamFollower, HandsKeysOverAtTheirTicksAndKeepsTheDigests) {
+  StreamFollower follower;
+  take_all(follower, {"start 09:30:00+5", "at 3 key enter", "# known 3", "# digest 18 00000000000000ff",
+                      "at 18 key up left", "# known 20"});
+  EXPECT_EQ(follower.start_text(), "09:30:00+5");
+  EXPECT_EQ(follower.known(), 20);
+  EXPECT_TRUE(follower.take_keys_at(2).empty());
+  EXPECT_EQ(follower.take_keys_at(3), std::vector<std::string>{std::string(enter_key)});
+  EXPECT_EQ(follower.digest_at(18), 0xffu);
+  EXPECT_EQ(follower.take_keys_at(18), (std::vector<std::string>{std::string(up_key), std::string(left_key)}));
+  EXPECT_TRUE(follower.take_keys_at(19).empty());
+}
+
+TEST(StreamFollower, SkipsWhatComesAgainAfterANewConnection) {
+  StreamFollower follower;
+  take_all(follower, {"start 09:30:00+5", "at 3 key enter", "# known 3", "at 5 key down"});
+  follower.reconnected();
+  const std::vector<std::string> again = {"start 09:30:00+5", "at 3 key enter", "# known 3"};
+  for (const auto& line : again) EXPECT_FALSE(take(follower, line).is_new) << line;
+  EXPECT_TRUE(take(follower, "at 5 key down").is_new);  // past known: it had not counted
+  take_all(follower, {"# known 6"});
+  EXPECT_EQ(follower.take_keys_at(3), std::vector<std::string>{std::string(enter_key)});
+  EXPECT_EQ(follower.take_keys_at(5), std::vector<std::string>{std::string(down_key)});
+}
+
+TEST(StreamFollower, RefusesAStreamItCannotFollow) {
+  const std::vector<std::vector<std::string>> broken = {
+      {"at 3 key enter"},
+      {"start 09:30:00+5", "start 09:30:00+5"},
+      {"start 09:30:00+5", "# known 4", "at 4 key up"},
+      {"start 09:30:00+5", "# known 4", "# known 2"},
+  };
+  for (const auto& lines : broken) {
+    StreamFollower follower;
+    bool refused = false;
+    for (const auto& line : lines) refused = refused || take(follower, line).broken.has_value();
+    EXPECT_TRUE(refused) << lines.back();
+  }
+  StreamFollower follower;
+  take_all(follower, {"start 09:30:00+5", "# known 4"});
+  follower.reconnected();
+  EXPECT_TRUE(take(follower, "start 09:30:01+5").broken);  // another room's start
+}
