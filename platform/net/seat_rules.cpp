@@ -40,6 +40,12 @@ HandOver hand_over_keys(const GameView& view, bool game_queue_empty, const std::
   std::array<bool, 3> seat_waits{};
   for (const SeatKey& pressed : inbox) {
     if (pressed.seat < 1 || pressed.seat > 2) continue;
+    // Esc leaves the match even past a move that waits (a stuck side waits
+    // for ever): the moves waiting before it go with the match.
+    if (seat_waits[pressed.seat] && in_match && fate_in_match(view, pressed, queue_free) == Fate::hand_over) {
+      std::erase_if(result.inbox, [&](const SeatKey& waiting) { return waiting.seat == pressed.seat; });
+      seat_waits[pressed.seat] = false;
+    }
     if (seat_waits[pressed.seat]) {
       result.inbox.push_back(pressed);
       continue;

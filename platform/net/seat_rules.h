@@ -8,7 +8,8 @@
 //     empty, one a tick, else it waits; once the other side is to move it is
 //     dropped; every other key is dropped.
 //
-// A seat's keys keep their order: one that waits holds the seat's later keys.
+// A seat's keys keep their order: one that waits holds the seat's later keys,
+// but for Esc, which drops the seat's waiting moves and is handed over.
 #pragma once
 
 #include <string>

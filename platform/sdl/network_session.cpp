@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/net/stream_lines.h"
 #include "platform/network/client.h"
@@ -125,7 +126,10 @@ void NetworkSession::take(const std::string& text) {
 
 void NetworkSession::closed(const std::string& why) {
   closed_why_ = why.empty() ? "closed" : why;
-  if (host_ && !over_ && !stopping_ && seat_) lost_ = true;
+  if (host_ && !over_ && !stopping_ && seat_ && !lost_) {
+    lost_ = true;
+    std::fprintf(stderr, "turfwick: the connection to the server was lost (%s); trying again\n", closed_why_->c_str());
+  }
   wake_.wake_all();
 }
 

@@ -1,5 +1,5 @@
 # Network play between real windows over 127.0.0.1: a whole two-player
-# session to full time and QUIT, with a watcher (see window_network.py).
+# session to QUIT, with a watcher joining mid-match (see window_network.py).
 #
 #   bash window_network.sh TURFWICK-HEADLESS TURFWICK
 here=$(cd "$(dirname "$0")" && pwd)
