@@ -37,7 +37,7 @@ SESSION_OVER = "the session is over: QUIT in the menu"
 class Window:
     """A window program in an X server of its own."""
 
-    def __init__(self, name, folder, program, arguments, variables):
+    def __init__(self, name, folder, program, arguments, variables, prefix=()):
         self.name = name
         self.folder = folder
         self.server = x_session.XServer(640, 480)
@@ -45,7 +45,10 @@ class Window:
         self.screen = os.path.join(folder, name + ".screen")
         self.state = os.path.join(folder, name + ".json")
         ends = ["--record", self.recording, "--end-screen", self.screen, "--end-state", self.state]
-        self.game = x_session.Game(self.server, program, arguments=[*arguments, *ends], variables=variables)
+        # A prefix (ip netns exec N) runs the program in its place, with the same process.
+        command = [*prefix, program] if prefix else [program]
+        self.game = x_session.Game(self.server, command[0], arguments=[*command[1:], *arguments, *ends],
+                                   variables=variables)
 
     def said(self, pattern, timeout=20):
         """The first match of the pattern on its standard error, waited for."""

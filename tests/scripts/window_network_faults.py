@@ -7,7 +7,10 @@ own) and a turfwick-server on 127.0.0.1, as a table: in a two-player match,
 - desync:  the test hook makes the friend's digest differ once: it says so,
            keeps both recordings and comes back from the room's stream;
 - server:  the server is killed: both programs end with status 1 and a line,
-           their recordings kept (they replay to the windows' last screens).
+           their recordings kept (they replay to the windows' last screens);
+- delay:   150 ms +- 20 ms each way between the windows and the server, in
+           two network namespaces joined through vde2's wirefilter (as root
+           only: skipped with a message otherwise).
 
 Apart from the server's case, the session ends with QUIT in the menu: both
 programs end with status 0, with the same end screen and state, the same as
@@ -16,7 +19,9 @@ the runner's replay of the host's recording.
     window_network_faults.py TURFWICK-HEADLESS TURFWICK [CASE ...]
 """
 import os
+import random
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -33,16 +38,17 @@ DESYNC_TICK = 18 * 5
 
 
 class Server:
-    """turfwick-server on 127.0.0.1, on a free port."""
+    """turfwick-server on a free port, on 127.0.0.1 or where it is told."""
 
-    def __init__(self, program, folder):
+    def __init__(self, program, folder, bind="127.0.0.1", prefix=()):
+        self.bind = bind
         self.log = open(os.path.join(folder, "server.log"), "w+")
-        self.process = subprocess.Popen([program, "--bind", "127.0.0.1", "--port", "0"], stdout=self.log,
+        self.process = subprocess.Popen([*prefix, program, "--bind", bind, "--port", "0"], stdout=self.log,
                                         stderr=subprocess.STDOUT)
 
         def listening():
             self.log.seek(0)
-            return re.search(r"ws://127\.0\.0\.1:(\d+)", self.log.read())
+            return re.search(r"ws://" + re.escape(bind) + r":(\d+)", self.log.read())
         self.port = int(x_session.wait_for(listening, 20, "the server to listen").group(1))
 
     def close(self):
@@ -50,6 +56,77 @@ class Server:
             self.process.kill()
             self.process.wait()
         self.log.close()
+
+
+class DelayedNetwork:
+    """Two network namespaces, each with a veth into a bridge of its own; the
+    bridges joined by two taps through a VDE hub and wirefilter, which delays
+    both directions. Everything is made with names of its own and removed by
+    close(), also after a failure."""
+
+    def __init__(self, folder, delay="150+20"):
+        tag = f"tw{os.getpid() % 10000}{random.randrange(100)}"
+        self.n1, self.n2 = tag + "a", tag + "b"
+        self.links = [tag + name for name in ("v1", "v2", "bA", "bB", "tA", "tB")]
+        v1, v2, bridge_a, bridge_b, tap_a, tap_b = self.links
+        subnet = random.randrange(1, 250)
+        self.client, self.server = f"10.213.{subnet}.1", f"10.213.{subnet}.2"
+        self.folder = folder
+        self.processes = []
+        self.made = []
+        ip = ["ip"]
+        for namespace in (self.n1, self.n2):
+            self._run(ip + ["netns", "add", namespace])
+            self.made.append(("netns", namespace))
+        for veth, namespace in ((v1, self.n1), (v2, self.n2)):
+            self._run(ip + ["link", "add", veth, "type", "veth", "peer", "name", veth + "p"])
+            self.made.append(("link", veth + "p"))
+            self._run(ip + ["link", "set", veth, "netns", namespace])
+        for bridge in (bridge_a, bridge_b):
+            self._run(ip + ["link", "add", bridge, "type", "bridge"])
+            self.made.append(("link", bridge))
+        for tap in (tap_a, tap_b):
+            self._run(ip + ["tuntap", "add", "dev", tap, "mode", "tap"])
+            self.made.append(("link", tap))
+        for member, bridge in ((v1 + "p", bridge_a), (tap_a, bridge_a), (v2 + "p", bridge_b), (tap_b, bridge_b)):
+            self._run(ip + ["link", "set", member, "master", bridge])
+        for device in (v1 + "p", v2 + "p", bridge_a, bridge_b, tap_a, tap_b):
+            self._run(ip + ["link", "set", device, "up"])
+        for namespace, veth, address in ((self.n1, v1, self.client), (self.n2, v2, self.server)):
+            self._run(ip + ["netns", "exec", namespace, "sh", "-c",
+                            f"ip addr add {address}/24 dev {veth}; ip link set {veth} up; ip link set lo up"])
+        switch = os.path.join(folder, "switch")
+        self.processes.append(subprocess.Popen(["vde_switch", "--hub", "--tap", tap_a, "--sock", switch],
+                                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+        x_session.wait_for(lambda: os.path.exists(os.path.join(switch, "ctl")), 10, "the VDE switch")
+        self.processes.append(subprocess.Popen(["wirefilter", "-v", f"{switch}:tap://{tap_b}", "-d", delay],
+                                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+
+    def _run(self, command):
+        subprocess.run(command, check=True, timeout=30, capture_output=True)
+
+    def prefix(self, namespace):
+        return ["ip", "netns", "exec", namespace]
+
+    def round_trip(self, port):
+        """Seconds a TCP connect from the windows' side to the server takes."""
+        probe = ("import socket, time; t = time.monotonic(); "
+                 f"socket.create_connection(('{self.server}', {port}), timeout=10).close(); "
+                 "print(time.monotonic() - t)")
+        result = subprocess.run(self.prefix(self.n1) + [sys.executable, "-c", probe], capture_output=True,
+                                text=True, timeout=30, check=True)
+        return float(result.stdout)
+
+    def close(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        for kind, name in reversed(self.made):
+            command = ["ip", "netns", "del", name] if kind == "netns" else ["ip", "link", "del", name]
+            subprocess.run(command, timeout=30, capture_output=True)
 
 
 def moves(people, seconds):
@@ -90,18 +167,35 @@ def ended(window, status, line):
 
 
 def run_case(case, headless, window_program, server_program, folder):
-    server = Server(server_program, folder)
+    network = DelayedNetwork(folder) if case == "delay" else None
+    try:
+        run_on(network, case, headless, window_program, server_program, folder)
+    finally:
+        if network:
+            network.close()
+
+
+def run_on(network, case, headless, window_program, server_program, folder):
+    if network:
+        server = Server(server_program, folder, network.server, network.prefix(network.n2))
+        window_prefix = network.prefix(network.n1)
+        round_trip = network.round_trip(server.port)
+        check(round_trip > 0.25, f"the delayed network's round trip took only {round_trip:.3f} s")
+    else:
+        server = Server(server_program, folder)
+        window_prefix = []
     variables = {"TURFWICK_NET_RETRY_SECONDS": str(RETRY_SECONDS)}
     windows = []
     try:
-        host = Window(case + "-host", folder, window_program, ["--host", f"ws://127.0.0.1:{server.port}"],
-                      variables)
+        host = Window(case + "-host", folder, window_program, ["--host", f"ws://{server.bind}:{server.port}"],
+                      variables, window_prefix)
         windows.append(host)
         address = host.said(r"your friend joins with: turfwick --join (\S+)")
         friend_variables = dict(variables)
         if case == "desync":
             friend_variables["TURFWICK_NET_DESYNC_AT"] = str(DESYNC_TICK)
-        friend = Window(case + "-friend", folder, window_program, ["--join", address], friend_variables)
+        friend = Window(case + "-friend", folder, window_program, ["--join", address], friend_variables,
+                        window_prefix)
         windows.append(friend)
         way_back = friend.said(r"to come back after a drop: turfwick --join (\S+)")
         people = [RandomPerson(host.game, 11), RandomPerson(friend.game, 12)]
@@ -149,11 +243,15 @@ def run_case(case, headless, window_program, server_program, folder):
 def main():
     headless, window_program = (os.path.abspath(path) for path in sys.argv[1:3])
     server_program = os.path.join(os.path.dirname(window_program), "turfwick-server")
-    cases = sys.argv[3:] or ["killed", "stopped", "desync", "server"]
+    cases = sys.argv[3:] or ["killed", "stopped", "desync", "server", "delay"]
 
     def run():
         with tempfile.TemporaryDirectory(prefix="turfwick-network-faults-") as folder:
             for case in cases:
+                if case == "delay" and (os.geteuid() != 0 or not all(map(shutil.which, ("ip", "vde_switch",
+                                                                                        "wirefilter")))):
+                    print("delay: skipped: it needs root, ip, vde_switch and wirefilter for its namespaces")
+                    continue
                 run_case(case, headless, window_program, server_program, folder)
                 print(f"{case}: ok")
 
