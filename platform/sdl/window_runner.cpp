@@ -313,14 +313,15 @@ int run_window(int argc, char** argv, const Game& game) {
 
 int play_in_window(const Game& game, const WindowOptions& options) {
   block_quit_signals();
-  EndWatchdog watchdog;
+  std::optional<EndWatchdog> watchdog;
+  watchdog.emplace();
   std::atomic<WindowLink*> running_host{nullptr};
   std::atomic<bool> quit_signalled{false};
   std::optional<EventWait> event_wait;  // there while the host runs
   // From the first moment, so that a signal ends even a start that hangs.
   std::optional<QuitSignalWatcher> quit_signal_watcher;
   quit_signal_watcher.emplace([&] {
-    watchdog.begin();
+    watchdog->begin();
     quit_signalled = true;
     // SDL's event queue exists once the host runs: before, the flag is all.
     if (WindowLink* host = running_host.load()) {
@@ -400,7 +401,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     std::thread game_thread(run_game, std::cref(game), std::cref(options), std::ref(*event_wait),
                             events.game_over_event(), session.network ? &*session.network : nullptr);
     status = events.run();
-    watchdog.begin();
+    watchdog->begin();
     if (!events.game_left()) {
       // The game did not come to a wait in time: end without it.
       std::fflush(nullptr);
@@ -414,8 +415,10 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   window.reset();
   quit_signal_watcher.reset();  // it pushes SDL events
   SDL_Quit();
-  if (session.network && session.network->out_of_step())
+  if (session.network && session.network->out_of_step()) {
+    watchdog.reset();  // this end came in order; the new program has its own
     return start_again_from_the_stream(*session.play, *session.network, options);
+  }
   return status;
 }
 

@@ -6,6 +6,8 @@ own) and a turfwick-server on 127.0.0.1, as a table: in a two-player match,
 - stopped: the friend's program is stopped for 5 s, then goes on;
 - desync:  the test hook makes the friend's digest differ once: it says so,
            keeps both recordings and comes back from the room's stream;
+- host_desync: the same for a host that runs the server itself (--host
+           127.0.0.1:0): the new program is its child, the room kept;
 - server:  the server is killed: both programs end with status 1 and a line,
            their recordings kept (they replay to the windows' last screens);
 - delay:   150 ms +- 20 ms each way between the windows and the server, in
@@ -187,8 +189,11 @@ def run_on(network, case, headless, window_program, server_program, folder):
     variables = {"TURFWICK_NET_RETRY_SECONDS": str(RETRY_SECONDS)}
     windows = []
     try:
-        host = Window(case + "-host", folder, window_program, ["--host", f"ws://{server.bind}:{server.port}"],
-                      variables, window_prefix)
+        hosting = ["--host", "127.0.0.1:0"] if case == "host_desync" else ["--host", f"ws://{server.bind}:{server.port}"]
+        host_variables = dict(variables)
+        if case == "host_desync":
+            host_variables["TURFWICK_NET_DESYNC_AT"] = str(DESYNC_TICK)
+        host = Window(case + "-host", folder, window_program, hosting, host_variables, window_prefix)
         windows.append(host)
         address = host.said(r"your friend joins with: turfwick --join (\S+)")
         friend_variables = dict(variables)
@@ -212,10 +217,11 @@ def run_on(network, case, headless, window_program, server_program, folder):
             friend.game.process.send_signal(signal.SIGSTOP)
             moves(people[:1], 5.0)
             friend.game.process.send_signal(signal.SIGCONT)
-        elif case == "desync":
-            friend.said(r"(out of step with the room at tick \d+)", timeout=60)
+        elif case in ("desync", "host_desync"):
+            out = friend if case == "desync" else host
+            out.said(r"(out of step with the room at tick \d+)", timeout=60)
             for kind in ("local", "server"):
-                kept = friend.recording + f".desync-{kind}.txt"
+                kept = out.recording + f".desync-{kind}.txt"
                 check(os.path.exists(kept), f"the {kind} recording of the desync was not kept")
         elif case == "server":
             server.close()
@@ -243,7 +249,7 @@ def run_on(network, case, headless, window_program, server_program, folder):
 def main():
     headless, window_program = (os.path.abspath(path) for path in sys.argv[1:3])
     server_program = os.path.join(os.path.dirname(window_program), "turfwick-server")
-    cases = sys.argv[3:] or ["killed", "stopped", "desync", "server", "delay"]
+    cases = sys.argv[3:] or ["killed", "stopped", "desync", "host_desync", "server", "delay"]
 
     def run():
         with tempfile.TemporaryDirectory(prefix="turfwick-network-faults-") as folder:
