@@ -1,6 +1,7 @@
 #include "platform/sdl/desktop_places.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -40,6 +41,23 @@ std::string pictures_in_user_dirs() {
 }  // namespace
 
 std::string settings_path() { return config_home() + "/turfwick/settings"; }
+
+std::string state_folder() {
+  const std::string state = variable("XDG_STATE_HOME");
+  const std::string folder = (!state.empty() && state.front() == '/' ? state : home() + "/.local/state") + "/turfwick";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return folder;
+}
+
+std::string file_time_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
+  return stamp;
+}
 
 std::string screenshot_folder() {
   std::string pictures = pictures_in_user_dirs();

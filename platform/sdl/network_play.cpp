@@ -8,8 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -18,6 +16,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/net/codes.h"
 #include "platform/network/server.h"
+#include "platform/sdl/desktop_places.h"
 
 namespace platform::sdl {
 
@@ -112,26 +111,6 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::st
   hosted->opened.seat.invite = net::address_text(invite);
   say("hosting room " + invite.room + "; your friend joins with: turfwick --join " + hosted->opened.seat.invite);
   return connected;
-}
-
-std::string timestamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
-  return stamp;
-}
-
-// $XDG_STATE_HOME/turfwick, or ~/.local/state/turfwick.
-std::string state_folder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string folder = state && state[0] == '/' ? state : std::string(home ? home : ".") + "/.local/state";
-  folder += "/turfwick";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  return folder;
 }
 
 std::vector<std::string> this_programs_arguments() {
@@ -239,7 +218,7 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const 
 
 int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options) {
   const OutOfStep out = *host.out_of_step();
-  const std::string base = options.record.empty() ? state_folder() + "/turfwick-" + timestamp() : options.record;
+  const std::string base = options.record.empty() ? state_folder() + "/turfwick-" + file_time_stamp() : options.record;
   const std::string local = base + ".desync-local.txt", server = base + ".desync-server.txt";
   const std::string head = "# turfwick: out of step at tick " + std::to_string(out.tick) + ": here " + out.local +
                            ", the server " + out.server + "\n";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 
 #include "platform/files/indexed_png.h"
@@ -31,12 +30,7 @@ bool is_modifier(SDL_Keycode key) {
 
 // turfwick-2026-12-21-03-04-05.png, with -2, -3, ... when taken in the same second.
 std::string screenshot_path() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
-  const std::string stem = screenshot_folder() + "/turfwick-" + stamp;
+  const std::string stem = screenshot_folder() + "/turfwick-" + file_time_stamp();
   std::string path = stem + ".png";
   std::error_code error;
   for (int n = 2; std::filesystem::exists(path, error); ++n) path = stem + "-" + std::to_string(n) + ".png";
