@@ -3,7 +3,7 @@
 # it: `make run` only the game and what it needs, `make test` everything.
 # `make web` builds the web page into build-web/ (`make test` builds and tests it too).
 # `make test` with CI=true in the environment also runs the sanitizer builds
-# and short fuzz runs; see the README's testing section for the other targets.
+# and short fuzz runs; see HACKING.md's test suite for the other targets.
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

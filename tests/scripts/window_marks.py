@@ -21,33 +21,17 @@ import numpy
 from PIL import Image
 
 import picture_compare
+import window_desktop
 import window_play
 from window_play import MATCH_CLOCK, Player
 import x_session
 from x_session import check
 
-DESKTOP = (1024, 768)
+DESKTOP = window_desktop.DESKTOP
 
-REFERENCE_SCRIPT = """
-at 80 snapshot intro.png
-at 100 key enter
-at 255 snapshot title.png
-at 260 key enter
-at 265 snapshot menu.png
-at 266 key down
-at 268 snapshot menu_two_players.png
-at 268 key enter
-at 285 snapshot kick_off.png
-at 285 state kick_off.json
-at 290 key up
-at 320 snapshot one_up.png
-at 320 state one_up.json
-at 330 key esc
-at 335 snapshot menu_again.png
-at 336 key down down
-at 340 snapshot quit.png
-at 341 key enter
-"""
+# The desktop test's keys, with the state after the first move.
+REFERENCE_SCRIPT = window_desktop.REFERENCE_SCRIPT.replace("at 320 snapshot one_up.png\n",
+                                                           "at 320 snapshot one_up.png\nat 320 state one_up.json\n")
 
 # The level mark, in frame pixels (see platform/sdl/overlay.cpp).
 LEVEL_MARK = picture_compare.region(80, 8, 239, 23)
