@@ -18,7 +18,8 @@ def rows(run):
         (f"Rooms of two players and two watchers each on the server's one event loop, in real time for "
          f"{run['real_time']:.0f} s (the host pressing Enter every 2 s)",
          f"{rooms:,} rooms, {int(run['connections']):,} connections, {int(run['room_processes']):,} room processes",
-         "at least 1,000 rooms", rooms >= 1000 and int(run["connections"]) >= 4 * rooms),
+         "at least 1,000 rooms, keeping up (the latency below)",
+         rooms >= 1000 and int(run["connections"]) >= 4 * rooms and 0 <= run["p99_added_ms"] <= 5),
         ("Added latency: each `# known T` after the earliest that client saw, at the 99th percentile (median)",
          f"{run['p99_added_ms']:.2f} ms ({run['median_added_ms']:.2f} ms)", "at most 5 ms",
          0 <= run["p99_added_ms"] <= 5),
@@ -26,7 +27,8 @@ def rows(run):
          f"{run['server_core_percent']:.0f} % of one core", "at most one core", run["server_core_percent"] <= 100),
         ("Memory per room: the room process's proportional set; the heap of the server and its load clients",
          f"{run['room_process_pss_kib']:.0f} KiB; {run['heap_kib_per_room']:.1f} KiB", "stated", True),
-        ("Bytes a player receives a second (the WebSocket payload and frame headers)",
+        ("Bytes a player receives a second (the WebSocket payload and frame headers; fewer when the rooms "
+         "fall behind)",
          f"{run['player_bytes_per_second']:.0f} B/s", "under 1 KB/s", run["player_bytes_per_second"] < 1000),
     ]
 
@@ -44,6 +46,11 @@ def main():
              "| Figure | Measured | Goal | |", "|---|---|---|---|"]
     lines += [f"| {figure} | {measured} | {goal} | {'met' if met else 'MISSED'} |"
               for figure, measured, goal, met in rows(runs[0])]
+    lines += ["",
+              "Each room's clock goes through its own process every tick (an `advance` down a pipe, the answer "
+              "back, then the line to four sockets), so a tick costs the server a few system calls and a "
+              "process's wake-up per room; past what one core does in a tick, every room falls behind together. "
+              "`TURFWICK_BENCH_ROOMS=N build/turfwick_bench --benchmark_filter=Server` measures N rooms instead."]
     with open(page) as f:
         text = f.read()
     before, after = text, ""
