@@ -93,7 +93,7 @@ test-tsan: deps test-deps
 # Each fuzz target for FUZZ_SECONDS; findings land in build-asan/fuzz/NAME/findings.
 fuzz: deps test-deps sanitizer-deps
 	$(CONFIGURE_ASAN)
-	cmake --build build-asan -j $(JOBS) --target fuzz_music fuzz_script fuzz_drawing
+	cmake --build build-asan -j $(JOBS) --target fuzz_music fuzz_script fuzz_drawing fuzz_net
 	cd build-asan && FUZZ_SECONDS=$(FUZZ_SECONDS) $(CTEST) -R '^fuzz\.' --timeout $$(($(FUZZ_SECONDS) + 300))
 
 soak: build

@@ -78,12 +78,12 @@ class Peer {
   void send(const std::string& line) { client_.send(line); }
 
  private:
-  Client client_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> lines_;
   std::vector<std::string> all_;
   std::string closed_;
+  Client client_;  // last: its handlers, which fill the rest, may run until it is gone
 };
 
 ServerOptions test_options() {
