@@ -83,7 +83,7 @@ TEST(Overlay, TheRingLeavesTheBallAndItsNeighboursAndStopsAtTheEdges) {
 }
 
 TEST(Overlay, EachIsPaintedWithinItsAreaAndNoneChangesNothing) {
-  const platform::sdl::OverlayLines invite = {"Friend  turfwick --join", "  192.168.100.200:65535/ABCDE-FGHJK"};
+  const platform::sdl::OverlayLines invite = {"Join 192.168.100.200:65535/ABCDE-FGHJK", "a line too many"};
   const platform::sdl::OverlayLines waiting = {"WAITING FOR YOUR FRIEND", "THEY JOIN WITH",
                                             "192.168.100.200:65535/ABCDE-FGHJK/AND-MORE-THAN-FITS-IN"};
   const std::pair<Overlay, platform::sdl::OverlayLines> overlays[] = {
@@ -123,7 +123,7 @@ TEST(Overlay, EachIsPaintedWithinItsAreaAndNoneChangesNothing) {
   EXPECT_GE(message.y, platform::screen_height / 2);
   EXPECT_LE(message.y + message.height, platform::screen_height);
   EXPECT_EQ(overlay_area(Overlay::card, {}).width, 0);
-  const auto longer = overlay_area(Overlay::help, {"a", "b"});
+  const auto longer = overlay_area(Overlay::help, {"a", "b", "c"});
   EXPECT_GE(longer.y, 0);
   EXPECT_LE(longer.y + longer.height, platform::screen_height);
 }

@@ -69,7 +69,7 @@ std::vector<std::string> NetworkWindowHost::card() {
 
 std::vector<std::string> NetworkWindowHost::help_lines() {
   if (seat_.invite.empty()) return {};
-  return {"Friend  turfwick --join", "  " + seat_.invite};
+  return {"Join " + seat_.invite};
 }
 
 void NetworkWindowHost::end_session(int status, std::string line) {

@@ -37,8 +37,8 @@ constexpr std::string_view help_lines[] = {
     "       Any key closes this card",
 };
 constexpr int help_rows = sizeof help_lines / sizeof help_lines[0];
-// The added lines go above the card's last two.
-constexpr int most_help_lines_added = 2;
+// The added lines go above the card's last two, as many as the screen holds.
+constexpr int most_help_lines_added = 25 - 2 - help_rows;
 constexpr std::size_t card_columns = 38;
 
 PixelRect help_card(int added) {

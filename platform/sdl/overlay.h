@@ -18,8 +18,8 @@ namespace platform::sdl {
 
 enum class Overlay { none, paused, help, card };
 
-// The lines of a card, or those the help card adds under the keys (two at
-// most); at most 38 characters are shown of each.
+// The lines of a card, or those the help card adds under the keys (one, as
+// the screen holds); at most 38 characters are shown of each.
 using OverlayLines = std::vector<std::string>;
 
 // The frame rectangle the overlay covers (empty for none).

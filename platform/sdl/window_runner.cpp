@@ -284,10 +284,11 @@ void follow_the_room(const Game& game, const WindowOptions& options, SessionHost
   if (!options.record.empty())
     session.recording.emplace(options.record, std::string("turfwick ") + game.version, start);
   NetworkSession& connection = *session.play->session;
+  // The lines wait in the connection until the window can hear of its cards
+  // (attach, once the event loop is there).
   session.network.emplace(game, start, session.play->opened.seat,
                           [&connection](const std::string& line) { connection.send(line); },
                           session.recording ? &*session.recording : nullptr, desync_tick());
-  connection.attach(*session.network);
 }
 
 // Reads the replay's script; an empty message when it is fine.
@@ -404,6 +405,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     EventLoop events(*window, *event_wait, session.link(), controls, first_event);
     // A signal before the host ran left only the flag.
     if (quit_signalled) push_quit_event(*event_wait);
+    if (session.play) session.play->session->attach(*session.network);
     controls.card_changed();
     std::thread game_thread(run_game, std::cref(game), std::cref(options), std::ref(*event_wait),
                             events.game_over_event(), session.network ? &*session.network : nullptr);

@@ -19,6 +19,9 @@ programs end with status 0, with the same end screen and state, the same as
 the runner's replay of the host's recording.
 
     window_network_faults.py TURFWICK-HEADLESS TURFWICK [CASE ...]
+
+(window_network_faults.sh, window_network_desync.sh and window_network_delay.sh
+each run a part of the table.)
 """
 import os
 import random

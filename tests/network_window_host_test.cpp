@@ -1,0 +1,103 @@
+// The window's host in network play, without a window or a server: what the
+// person's keys send, the cards the room's events show, the keys handed over
+// at their ticks, and a stream that cannot be followed ending the session.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net/stream_lines.h"
+#include "platform/sdl/network_window_host.h"
+#include "platform/services.h"
+#include "programs/turfwick_game.h"
+
+using platform::sdl::NetworkSeat;
+using platform::sdl::NetworkWindowHost;
+
+namespace {
+
+constexpr platform::TimerCount nine_thirty = 9 * 3600 * platform::timer_hz + 30 * 60 * platform::timer_hz;
+
+struct Session {
+  explicit Session(NetworkSeat seat)
+      : host(turfwick_game, nine_thirty, std::move(seat), [this](const std::string& line) { sent.push_back(line); },
+             nullptr, std::nullopt) {}
+
+  void hear(const std::string& text) {
+    host.line(std::get<platform::net::ServerLine>(platform::net::parse_server_line(text)));
+  }
+
+  std::vector<std::string> sent;
+  NetworkWindowHost host;
+};
+
+}  // namespace
+
+TEST(NetworkWindowHost, APlayersKeysGoToTheRoomAndAWatchersNowhere) {
+  Session player(NetworkSeat{2, "ABCDE-FGHJK", "T", {}});
+  player.host.press(std::string(up_key), false);
+  player.host.press("a", false);
+  player.host.press(std::string(up_key), true);  // a held key's repeat
+  player.host.pause_pressed();
+  player.hear("# paused 1");
+  player.host.pause_pressed();
+  EXPECT_EQ(player.sent, (std::vector<std::string>{"key up", "key a", "pause", "resume"}));
+  EXPECT_FALSE(player.host.take_key());  // never the local queue
+
+  Session watcher(NetworkSeat{0, "ABCDE-FGHJK", {}, {}});
+  watcher.host.press(std::string(enter_key), false);
+  watcher.host.pause_pressed();
+  EXPECT_TRUE(watcher.sent.empty());
+}
+
+TEST(NetworkWindowHost, TheRoomsEventsAreCards) {
+  Session host(NetworkSeat{1, "ABCDE-FGHJK", "T", "192.168.1.2/ABCDE-FGHJK"});
+  EXPECT_EQ(host.host.card(),
+            (std::vector<std::string>{"WAITING FOR YOUR FRIEND", "THEY JOIN WITH", "192.168.1.2/ABCDE-FGHJK"}));
+  EXPECT_EQ(host.host.help_lines(), std::vector<std::string>{"Join 192.168.1.2/ABCDE-FGHJK"});
+  host.hear("# peer 2 joined");
+  EXPECT_EQ(host.host.card(), std::vector<std::string>{"YOUR FRIEND JOINED"});
+  host.hear("# peer 2 left");
+  host.hear("# paused 2");
+  host.host.connection_lost(3);
+  EXPECT_EQ(host.host.card(), std::vector<std::string>{"YOUR FRIEND JOINED"});  // for a moment
+  EXPECT_FALSE(host.host.end());
+}
+
+TEST(NetworkWindowHost, KeysReachTheGameAtTheirTicks) {
+  Session player(NetworkSeat{2, "ABCDE-FGHJK", "T", {}});
+  for (const char* line : {"start 09:30:00+0", "at 2 key enter", "at 3 key up down", "# known 3"})
+    player.hear(line);
+  const auto to_tick = [&](std::int64_t tick) {
+    while (player.host.ticks() < tick)
+      player.host.wait(platform::next_tick_after(nine_thirty, player.host.now()), false);
+  };
+  to_tick(2);
+  EXPECT_EQ(player.host.take_key(), std::string(enter_key));
+  EXPECT_FALSE(player.host.take_key());
+  to_tick(3);
+  EXPECT_EQ(player.host.take_key(), std::string(up_key));
+  EXPECT_EQ(player.host.take_key(), std::string(down_key));
+}
+
+TEST(NetworkWindowHost, AStreamThatCannotBeFollowedEndsTheSessionWithStatus1) {
+  Session broken(NetworkSeat{2, "ABCDE-FGHJK", "T", {}});
+  broken.hear("start 09:30:00+0");
+  broken.hear("# known 5");
+  broken.hear("at 4 key up");
+  ASSERT_TRUE(broken.host.end());
+  EXPECT_EQ(broken.host.end()->status, 1);
+  EXPECT_NE(broken.host.end()->line.find("cannot be followed"), std::string::npos);
+
+  Session malformed(NetworkSeat{2, "ABCDE-FGHJK", "T", {}});
+  malformed.host.malformed("not a line of the stream");
+  EXPECT_EQ(malformed.host.end()->status, 1);
+
+  Session quit(NetworkSeat{1, "ABCDE-FGHJK", "T", {}});
+  quit.hear("# end quit");
+  quit.hear("# end server");  // the server's stop after the room's end is no news
+  EXPECT_EQ(quit.host.end()->status, 0);
+  Session gone(NetworkSeat{1, "ABCDE-FGHJK", "T", {}});
+  gone.hear("# end gone 2");
+  EXPECT_EQ(gone.host.end()->status, 1);
+}

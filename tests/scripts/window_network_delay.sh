@@ -1,0 +1,6 @@
+# Network play with 150 ms +- 20 ms each way between two network namespaces
+# through vde2's wirefilter; skipped unless root (see window_network_faults.py).
+#
+#   bash window_network_delay.sh TURFWICK-HEADLESS TURFWICK
+here=$(cd "$(dirname "$0")" && pwd)
+exec sh "$here/debian-python" "$here/window_network_faults.py" "$@" delay
