@@ -41,7 +41,7 @@ FileRead read_regular_file(const std::string& path, std::size_t largest) {
   // Not blocking: a FIFO opens at once, and is then refused.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
-    read.missing = errno == ENOENT;
+    read.missing = errno == ENOENT || errno == ENOTDIR;
     read.problem = std::strerror(errno);
     return read;
   }
