@@ -4,7 +4,8 @@
 # device, a link or another recorder's are refused at once before any window;
 # a recording left by SIGKILL, or cut short by a full disk (a small tmpfs of
 # this test's own), replays in the runner to its last line while the game
-# plays on; a damaged settings line is kept through a change (F6).
+# plays on; a damaged settings line is kept through a change (F6), and two
+# programs changing the settings at once keep each other's values.
 #
 #   bash window_files.sh TURFWICK-HEADLESS TURFWICK
 set -u
@@ -113,6 +114,33 @@ start_game && {
   expected=$'# mine\nvolume = 30\nvolume = loud\ncolour = red\nmute = yes'
   [ "$(cat "$settings")" = "$expected" ] || fail "settings: the file is now '$(cat "$settings")'"
   kill -TERM "$game_pid" && wait_for_end 5
+}
+
+# Two programs changing the settings at once keep each other's values.
+printf 'volume = 100\nmute = no\n' >"$settings"
+start_game && {
+  first_window=$window
+  "$window_program" 2>"$work/second.err" &
+  second_pid=$!
+  trap 'kill -KILL "$second_pid" 2>/dev/null; [ -n "$mounted" ] && umount -l "$disk"; cleanup' EXIT
+  second_window=
+  for _ in $(seq 200); do
+    second_window=$(xdotool search --onlyvisible --name '^KORVAL TURFWICK ZETA$' 2>/dev/null | grep -vx "$first_window" | head -n1)
+    [ -n "$second_window" ] && break
+    sleep 0.05
+  done
+  if [ -z "$second_window" ]; then
+    fail "two programs: the second window never came"
+  else
+    xdotool windowfocus --sync "$first_window" key F6
+    for _ in $(seq 100); do grep -qx 'mute = yes' "$settings" && break; sleep 0.05; done
+    xdotool windowfocus --sync "$second_window" key F7
+    for _ in $(seq 100); do grep -qx 'volume = 90' "$settings" && break; sleep 0.05; done
+    [ "$(cat "$settings")" = $'volume = 90\nmute = yes' ] || fail "two programs: the file is now '$(cat "$settings")'"
+  fi
+  kill -TERM "$second_pid"
+  kill -TERM "$game_pid" && wait_for_end 5
+  wait "$second_pid" 2>/dev/null
 }
 
 finish "window files test passed"
