@@ -279,20 +279,6 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     }
   }
   SessionHost session;
-  // The recording is the recorder's before the window opens, so that a
-  // second recorder of it ends at once.
-  TimerCount recording_start = 0;
-  if (!options.record.empty()) {
-    try {
-      // The time of day is read once, as the window's own host does.
-      recording_start = time_of_day_now();
-      session.recording.emplace(options.record, std::string("turfwick ") + game.version, recording_start,
-                                print_message);
-    } catch (const ProgramEnd& failed) {
-      print_message(failed.message);
-      return 2;
-    }
-  }
   if (!options.replay.empty()) {
     if (const std::string refusal = read_replay(options.replay, session.script); !refusal.empty()) {
       print_message(refusal);
@@ -306,6 +292,23 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   end_once_when_the_x_server_goes();
   // Controllers are a help, not a need: without them the keyboard plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // The recording is the recorder's before the window opens, so that a
+  // second recorder of it ends at once; and only once there is a display,
+  // so that a program that cannot show anything replaces no recording.
+  TimerCount recording_start = 0;
+  if (!options.record.empty()) {
+    try {
+      // The time of day is read once, as the window's own host does.
+      recording_start = time_of_day_now();
+      session.recording.emplace(options.record, std::string("turfwick ") + game.version, recording_start,
+                                print_message);
+    } catch (const ProgramEnd& failed) {
+      quit_signal_watcher.reset();
+      SDL_Quit();
+      print_message(failed.message);
+      return 2;
+    }
+  }
   std::optional<Window> window;
   try {
     window.emplace(game.name, live);

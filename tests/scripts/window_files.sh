@@ -1,7 +1,8 @@
 # The window program's files against what a careless or hostile person sets
 # up, under a private Xvfb: its messages escape and cut what they quote; a
 # replay that is a FIFO, an output over an input and a recording that is a
-# device, a link or another recorder's are refused at once before any window;
+# device, a link or another recorder's are refused at once before any window
+# (and a recording is replaced only once there is a display);
 # a recording left by SIGKILL, or cut short by a full disk (a small tmpfs of
 # this test's own), replays in the runner to its last line while the game
 # plays on; a damaged settings line is kept through a change (F6), and two
@@ -52,6 +53,10 @@ expect_refusal "--end-screen over --record" "--end-screen names the same file as
   --record rec.txt --end-screen rec.txt
 [ -e device ] && expect_refusal "--record to a device" "a device, not a regular file" --record device
 expect_refusal "--record to a link" "a symbolic link, not a regular file" --record link
+cp replay.txt old-recording.txt
+DISPLAY= timeout 10 "$window_program" --record old-recording.txt 2>/dev/null
+[ $? = 1 ] || fail "--record with no display: not status 1"
+cmp -s replay.txt old-recording.txt || fail "--record with no display replaced the file"
 cmp -s replay.txt replay.kept || fail "the replayed script was changed"
 [ -e rec.txt ] && fail "a refused recording was made"
 
