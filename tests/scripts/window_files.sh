@@ -3,8 +3,8 @@
 # replay that is a FIFO, an output over an input and a recording that is a
 # device, a link or another recorder's are refused at once before any window
 # (and a recording is replaced only once there is a display);
-# a recording left by SIGKILL, or cut short by a full disk (a small tmpfs of
-# this test's own), replays in the runner to its last line while the game
+# a recording left by SIGKILL or a lost display, or cut short by a full disk
+# (a small tmpfs of this test's own), replays in the runner to its last line while the game
 # plays on; a damaged settings line is kept through a change (F6), and two
 # programs changing the settings at once keep each other's values.
 #
@@ -18,11 +18,15 @@ source "$here/window_session.bash"
 
 disk="$work/disk"
 mkdir -p "$disk"
-mounted=
-if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$disk" 2>/dev/null; then
-  mounted=yes
-  trap 'umount -l "$disk"; cleanup' EXIT
-fi
+mounted= lost_xvfb= second_pid=
+cleanup_files() {
+  [ -n "$second_pid" ] && kill -KILL "$second_pid" 2>/dev/null
+  [ -n "$lost_xvfb" ] && kill -KILL "$lost_xvfb" 2>/dev/null
+  [ -n "$mounted" ] && umount -l "$disk"
+  cleanup
+}
+trap cleanup_files EXIT
+[ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$disk" 2>/dev/null && mounted=yes
 cd "$work" || exit 1
 
 # A refusal before any window: status 2 and one escaped, short line.
@@ -83,6 +87,28 @@ start_game -- --record session.txt && {
   expect_replays "SIGKILL" session.txt
 }
 
+# A display lost in the middle of a session, on an X server of its own.
+Xvfb -displayfd 4 -screen 0 640x480x24 -nolisten tcp 4>"$work/display2" 2>/dev/null &
+lost_xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display2" ] && break; sleep 0.05; done
+if [ -s "$work/display2" ]; then
+  lost_display=":$(head -n1 "$work/display2")"
+  DISPLAY=$lost_display "$window_program" --record lost.txt 2>"$work/lost.err" &
+  game_pid=$!
+  lost_window=$(DISPLAY=$lost_display timeout 10 xdotool search --sync --onlyvisible --name '^KORVAL TURFWICK ZETA$' | head -n1)
+  DISPLAY=$lost_display xdotool windowfocus --sync "$lost_window" key --delay 60 Return Return Down
+  sleep 0.3
+  kill -KILL "$lost_xvfb"
+  wait "$lost_xvfb" 2>/dev/null
+  lost_xvfb=
+  wait_for_end 5
+  [ "$status" = 1 ] || fail "lost display: status $status, not 1: $(cat "$work/lost.err")"
+  grep -q '^at [0-9]* key' lost.txt || fail "lost display: no key was recorded: $(cat lost.txt)"
+  expect_replays "lost display" lost.txt
+else
+  fail "a second Xvfb did not start"
+fi
+
 # A disk that fills while the game records: said once, the game plays on.
 if [ -n "$mounted" ]; then
   start_game -- --record "$disk/session.txt" && {
@@ -127,7 +153,6 @@ start_game && {
   first_window=$window
   "$window_program" 2>"$work/second.err" &
   second_pid=$!
-  trap 'kill -KILL "$second_pid" 2>/dev/null; [ -n "$mounted" ] && umount -l "$disk"; cleanup' EXIT
   second_window=
   for _ in $(seq 200); do
     second_window=$(xdotool search --onlyvisible --name '^KORVAL TURFWICK ZETA$' 2>/dev/null | grep -vx "$first_window" | head -n1)
@@ -146,6 +171,7 @@ start_game && {
   kill -TERM "$second_pid"
   kill -TERM "$game_pid" && wait_for_end 5
   wait "$second_pid" 2>/dev/null
+  second_pid=
 }
 
 finish "window files test passed"
