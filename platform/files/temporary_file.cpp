@@ -95,9 +95,11 @@ int TemporaryFile::write_all(const std::string& bytes) {
 int TemporaryFile::become(const std::string& target, bool only_if_new) {
   const EndingSignalsHeld held;
   if (only_if_new) {
-    // A link fails on a name already taken, where a rename would replace it.
-    // The temporary name stays this file's to remove.
-    return ::link(path_.c_str(), target.c_str()) == 0 ? 0 : errno;
+    // A link fails on a name already taken, where a rename would replace it;
+    // the temporary name stays this file's to remove. A file system with no
+    // links (FAT) gets the rename.
+    if (::link(path_.c_str(), target.c_str()) == 0) return 0;
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
   }
   if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
   owned_ = false;

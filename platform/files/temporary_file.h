@@ -23,7 +23,8 @@ class TemporaryFile {
   int write_all(const std::string& bytes);
 
   // 0, or the error that kept the file from becoming the target: renamed
-  // over it, or, with `only_if_new`, given its name only when nothing has it.
+  // over it, or, with `only_if_new`, given its name only when nothing has it
+  // (on a file system with links).
   int become(const std::string& target, bool only_if_new = false);
 
  private:
