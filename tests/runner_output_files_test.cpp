@@ -1,8 +1,9 @@
 // The runner's output files in a shared folder or as root: a target that is
-// not a regular file, or a name with a control byte, is refused before the
-// run; a link planted at a temporary name is never followed; running out of
-// memory while building a file and a signal during its write leave nothing
-// behind.
+// not a regular file, a name with a control byte, an empty name and an output
+// naming the script or another output are refused before the run; a link
+// planted at a temporary name is never followed; running out of memory while
+// building a file and a signal during its write leave nothing behind; lines
+// that never ran are named a few and counted.
 #include <gtest/gtest.h>
 
 #include <poll.h>
