@@ -92,6 +92,7 @@ const Changeable changeable[] = {
     {"volume", [](const Settings& s) { return std::to_string(s.volume); }},
     {"mute", [](const Settings& s) { return std::string(yes_no(s.muted)); }},
     {"pause-on-focus-loss", [](const Settings& s) { return std::string(yes_no(s.pause_on_focus_loss)); }},
+    {"mark-ball", [](const Settings& s) { return std::string(yes_no(s.mark_ball)); }},
 };
 
 // What is wrong with one line, or nothing; a good line goes into `settings`.
@@ -108,6 +109,8 @@ std::optional<std::string> read_line(const std::string& name, const std::string&
     ok = read_yes_no(value, settings.muted);
   } else if (name == "pause-on-focus-loss") {
     ok = read_yes_no(value, settings.pause_on_focus_loss);
+  } else if (name == "mark-ball") {
+    ok = read_yes_no(value, settings.mark_ball);
   } else if (name.starts_with("bind ")) {
     const std::string key = trimmed(name.substr(5));
     if (!bound_key_code(key)) return "unknown key " + quoted(key);
