@@ -26,7 +26,7 @@
 #include "platform/game.h"
 #include "platform/net/stream_follower.h"
 #include "platform/net/stream_lines.h"
-#include "platform/script/recording_file.h"
+#include "platform/files/recording_file.h"
 #include "platform/script/stepped_host.h"
 #include "platform/sdl/timed_wake.h"
 #include "platform/sdl/window_link.h"

@@ -9,13 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/file_clashes.h"
+#include "platform/files/recording_file.h"
+#include "platform/files/script_file.h"
 #include "platform/files/whole_file.h"
 #include "platform/frame/screen_bytes.h"
 #include "platform/pacing.h"
 #include "platform/run.h"
-#include "platform/script/recording_file.h"
 #include "platform/script/script.h"
-#include "platform/script/script_file.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop_places.h"
 #include "platform/sdl/display.h"
@@ -24,6 +25,7 @@
 #include "platform/sdl/key_text.h"
 #include "platform/sdl/network_play.h"
 #include "platform/sdl/network_window_host.h"
+#include "platform/sdl/message_line.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
 #include "platform/sdl/standard_descriptors.h"
@@ -48,8 +50,6 @@ constexpr auto stop_message_time = std::chrono::seconds(2);
 // its next wait or service call, normally within a tick.
 constexpr auto quit_grace = std::chrono::milliseconds(200);
 
-void print_error(const std::string& message) { std::fprintf(stderr, "turfwick: %s\n", message.c_str()); }
-
 // Ends the event loop as a closed window does.
 void push_quit_event(EventWait& events) {
   SDL_Event quit{};
@@ -69,13 +69,6 @@ void print_stop_message(const std::string& message) {
   }
 }
 
-// What --end-screen and --end-state ask for, as the game left it.
-void write_end_file(const std::string& path, const std::string& bytes) {
-  if (path.empty()) return;
-  if (const std::string why = write_whole_file(path, bytes); !why.empty())
-    throw ProgramEnd{1, "cannot write " + shown_path(path) + ": " + why};
-}
-
 // How a network session ended, said once: a quit in the menu (the room's,
 // or the local game's own) is status 0 with a line; the rest is the host's.
 ProgramEnd network_end(NetworkWindowHost& host, ProgramEnd end) {
@@ -83,8 +76,7 @@ ProgramEnd network_end(NetworkWindowHost& host, ProgramEnd end) {
   if (end.status == 0 && end.message.empty()) host.wait_for_the_rooms_end(std::chrono::seconds(2));
   if (const auto session_end = host.end()) end = ProgramEnd{session_end->status, session_end->line};
   if (end.status == 0) {
-    std::fprintf(stderr, "turfwick: %s\n",
-                 end.message.empty() ? "the session is over: QUIT in the menu" : end.message.c_str());
+    print_message(end.message.empty() ? "the session is over: QUIT in the menu" : end.message);
     end.message.clear();
   }
   return end;
@@ -96,13 +88,14 @@ void run_game(const Game& game, const WindowOptions& options, EventWait& events,
   ProgramEnd end = run_to_end(game.main_program);
   if (network) end = network_end(*network, end);
   try {
-    write_end_file(options.end_screen, screen_bytes(screen));
-    if (!options.end_state.empty()) write_end_file(options.end_state, game.state_json());
+    // What --end-screen and --end-state ask for, as the game left it.
+    if (!options.end_screen.empty()) write_whole_file_or_end(options.end_screen, screen_bytes(screen));
+    if (!options.end_state.empty()) write_whole_file_or_end(options.end_state, game.state_json());
   } catch (const ProgramEnd& failed) {
     if (end.status == 0) end = failed;
   }
   if (end.status != 0 && !(network && network->out_of_step())) {
-    print_error(end.message);
+    print_message(end.message);
     print_stop_message(end.message);
   }
   SDL_Event event{};
@@ -153,7 +146,7 @@ class EventLoop {
       } else if (!events_.wait(event)) {
         const std::string error = SDL_GetError();
         quit();
-        print_error(error);
+        print_message(error);
         return 1;
       }
       do {
@@ -247,8 +240,8 @@ class EventLoop {
   bool game_left_ = false;
 };
 
-// The host the options ask for: the host's clock as it is, stepped for a
-// recording or a replay, or following a room's stream.
+// The host the options ask for: the host's clock as it is, or stepped for a
+// recording or a replay.
 struct SessionHost {
   std::optional<RecordingFile> recording;
   std::optional<Script> script;
@@ -279,14 +272,11 @@ std::optional<std::int64_t> desync_tick() {
 }
 
 // Network play's host, once the room has said where it starts.
-void follow_the_room(const Game& game, const WindowOptions& options, SessionHost& session) {
-  const TimerCount start = session.play->opened.start_time_of_day;
-  if (!options.record.empty())
-    session.recording.emplace(options.record, std::string("turfwick ") + game.version, start);
+void follow_the_room(const Game& game, SessionHost& session) {
   NetworkSession& connection = *session.play->session;
   // The lines wait in the connection until the window can hear of its cards
   // (attach, once the event loop is there).
-  session.network.emplace(game, start, session.play->opened.seat,
+  session.network.emplace(game, session.play->opened.start_time_of_day, session.play->opened.seat,
                           [&connection](const std::string& line) { connection.send(line); },
                           session.recording ? &*session.recording : nullptr, desync_tick());
 }
@@ -339,48 +329,77 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   const std::string settings_file = settings_path();
   std::string settings_problem;
   const Settings kept = read_settings(settings_file, settings_problem);
-  if (!settings_problem.empty()) print_error(settings_problem);
+  if (!settings_problem.empty()) print_message(settings_problem);
   const Settings live = settings_for_run(kept, options);
+  const std::string clash = clashing_files(
+      {{"--replay", options.replay}, {"the settings file", settings_file}},
+      {{"--record", options.record}, {"--end-screen", options.end_screen}, {"--end-state", options.end_state}});
+  if (!clash.empty()) {
+    print_message(clash);
+    return 2;
+  }
+  for (const std::string* path : {&options.end_screen, &options.end_state}) {
+    if (path->empty()) continue;
+    if (auto reason = unwritable_reason(*path)) {
+      print_message("cannot write " + shown_path(*path) + ": " + *reason);
+      return 2;
+    }
+  }
   SessionHost session;
   if (is_network_play(options)) {
     auto started = start_network_play(options);
     if (auto* end = std::get_if<SessionEnd>(&started)) {
-      print_error(end->line);
+      print_message(end->line);
       return end->status;
     }
     session.play = std::move(std::get<std::unique_ptr<NetworkPlay>>(started));
   }
   if (!options.replay.empty()) {
     if (const std::string refusal = read_replay(options.replay, session.script); !refusal.empty()) {
-      print_error(refusal);
+      print_message(refusal);
       return 2;
     }
   }
   if (const std::string cause = open_display(); !cause.empty()) {
-    print_error(cause);
+    print_message(cause);
     return 1;
   }
   end_once_when_the_x_server_goes();
   // Controllers are a help, not a need: without them the keyboard plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // The recording is the recorder's before the window opens, so that a
+  // second recorder of it ends at once; and only once there is a display,
+  // so that a program that cannot show anything replaces no recording.
+  TimerCount recording_start = 0;
+  if (!options.record.empty()) {
+    try {
+      // The time of day is read once, as the window's own host does; in
+      // network play the room's start is the session's.
+      recording_start = session.play ? session.play->opened.start_time_of_day : time_of_day_now();
+      session.recording.emplace(options.record, std::string("turfwick ") + game.version, recording_start,
+                                print_message);
+    } catch (const ProgramEnd& failed) {
+      quit_signal_watcher.reset();
+      SDL_Quit();
+      print_message(failed.message);
+      return 2;
+    }
+  }
   std::optional<Window> window;
   try {
     window.emplace(game.name, live);
   } catch (const WindowError& error) {
     quit_signal_watcher.reset();
     SDL_Quit();
-    print_error(error.what());
+    print_message(error.what());
     return 1;
   }
   const Uint32 first_event = SDL_RegisterEvents(3);
   try {
     if (session.play) {
-      follow_the_room(game, options, session);
-    } else if (!options.record.empty()) {
-      // The time of day is read once, as the window's own host does.
-      const TimerCount start = time_of_day_now();
-      session.recording.emplace(options.record, std::string("turfwick ") + game.version, start);
-      session.stepped.emplace(*session.recording, start);
+      follow_the_room(game, session);
+    } else if (session.recording) {
+      session.stepped.emplace(*session.recording, recording_start);
     } else if (session.script) {
       session.stepped.emplace(*session.script);
     } else {
@@ -390,7 +409,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     window.reset();
     quit_signal_watcher.reset();
     SDL_Quit();
-    print_error(failed.message);
+    print_message(failed.message);
     return 1;
   }
   install_host(&session.host());
