@@ -436,6 +436,8 @@ int play_in_window(const Game& game, const WindowOptions& options) {
       std::_Exit(status);
     }
     game_thread.join();
+    // No more lines, and no more cards for an event loop that is going.
+    if (session.play) session.play->session.reset();
   }
   if (!stop_audio()) end_now("the sound device did not close; ended without it");
   running_host = nullptr;
@@ -445,6 +447,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   SDL_Quit();
   if (session.network && session.network->out_of_step()) {
     watchdog.reset();  // this end came in order; the new program has its own
+    session.recording.reset();  // the new program records the session again
     return start_again_from_the_stream(*session.play, *session.network, options);
   }
   return status;

@@ -161,11 +161,12 @@ def leave_and_quit(host, friend):
     host.game.press("Down", "Down", "Down", "Return")  # QUIT
 
 
-def ended(window, status, line):
+def ended(window, status, line, windows=()):
     try:
         window.game.wait_for_exit(RETRY_SECONDS * 4 + 20)
     except x_session.Timeout:
-        raise Failure(f"{window.name} did not end: {window.game.error_output()}")
+        said = "; ".join(f"{w.name}: {w.game.error_output()!r}" for w in windows or [window])
+        raise Failure(f"{window.name} did not end ({said})")
     output = window.game.error_output()
     check(window.game.status == status, f"{window.name} ended with status {window.game.status}: {output}")
     check(re.search(line, output), f"{window.name} did not say {line!r}: {output}")
@@ -215,6 +216,7 @@ def run_on(network, case, headless, window_program, server_program, folder):
             moves(people[:1], 2.0)
             friend = Window(case + "-back", folder, window_program, ["--join", way_back], variables)
             windows.append(friend)
+            friend.said(r"(you play as player 2)")  # back in its seat: the room goes on
             people[1] = RandomPerson(friend.game, 13)
         elif case == "stopped":
             friend.game.process.send_signal(signal.SIGSTOP)
@@ -223,6 +225,10 @@ def run_on(network, case, headless, window_program, server_program, folder):
         elif case in ("desync", "host_desync"):
             out = friend if case == "desync" else host
             out.said(r"(out of step with the room at tick \d+)", timeout=60)
+            # The new program back in the seat (the room stands meanwhile).
+            ways_back = 2 if case == "desync" else 1
+            x_session.wait_for(lambda: out.game.error_output().count("to come back after a drop") >= ways_back, 60,
+                               f"{out.name} to take its seat back")
             for kind in ("local", "server"):
                 kept = out.recording + f".desync-{kind}.txt"
                 check(os.path.exists(kept), f"the {kind} recording of the desync was not kept")
@@ -239,7 +245,7 @@ def run_on(network, case, headless, window_program, server_program, folder):
         moves(people, 3.0)
         leave_and_quit(host, friend)
         for window in (host, friend):
-            ended(window, 0, re.escape(SESSION_OVER))
+            ended(window, 0, re.escape(SESSION_OVER), windows)
     finally:
         for window in windows:
             window.close()
