@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/script/script.h"
+#include "platform/script/recording_lines.h"
 
 namespace platform {
 
@@ -45,9 +45,7 @@ RecordingFile::RecordingFile(const std::string& path, const std::string& made_by
   const std::string temporary = path + ".part" + std::to_string(::getpid());
   descriptor_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (descriptor_ < 0) cannot_write(path, errno);
-  const std::string head = "# Recorded by " + made_by + " on " + local_date_and_time() +
-                           ".\n# Replay it with: turfwick-headless FILE, or turfwick --replay FILE\nstart " +
-                           time_of_day_text(start_time_of_day) + "\n";
+  const std::string head = recording_head(made_by, local_date_and_time(), start_time_of_day);
   if (!write_all(descriptor_, head) || std::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::close(descriptor_);
@@ -62,23 +60,14 @@ RecordingFile::~RecordingFile() {
 }
 
 void RecordingFile::write_line(const std::string& line) {
-  if (!write_all(descriptor_, std::string(line).append("\n"))) cannot_write(path_, errno);
+  if (!write_all(descriptor_, line)) cannot_write(path_, errno);
 }
 
 void RecordingFile::keys(std::int64_t tick, std::optional<TimerCount> within_tick,
                          const std::vector<std::string>& keys) {
-  std::string line = "at ";
-  line.append(std::to_string(tick));
-  if (within_tick) line.append("+").append(std::to_string(*within_tick));
-  line.append(" key");
-  for (const auto& key : keys) line.append(" ").append(name_of_key(key));
-  write_line(line);
+  write_line(recording_keys_line(tick, within_tick, keys));
 }
 
-void RecordingFile::stop(std::int64_t tick) {
-  std::string line = "at ";
-  line.append(std::to_string(tick)).append(" stop");
-  write_line(line);
-}
+void RecordingFile::stop(std::int64_t tick) { write_line(recording_stop_line(tick)); }
 
 }  // namespace platform

@@ -3,18 +3,22 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/run.h"
+#include "platform/script/script.h"
 #include "platform/sound/sound_recording.h"
 #include "platform/web/key_text.h"
 #include "platform/web/page_host.h"
+#include "platform/web/page_stepped_host.h"
+#include "platform/web/shared_recording.h"
 
 namespace platform::web {
 
 namespace {
 
-PageHost* page_host = nullptr;
+PageSteppedHost* page_host = nullptr;
 const Game* page_game = nullptr;
 
 EM_JS(void, toggle_fullscreen, (), { Module.turfwickToggleFullscreen(); });
@@ -33,7 +37,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
   }
   auto text = key_text_of_press(key, modifiers);
   if (!text) return EM_FALSE;
-  page_host->press(std::move(*text));
+  page_host->press_from_page(std::move(*text));
   return left_to_the_browser(key) ? EM_FALSE : EM_TRUE;
 }
 
@@ -42,10 +46,17 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
 int run_page(int, char**, const Game& game) {
   page_game = &game;
   set_title(game.name);
-  static PageHost host;
-  page_host = &host;
-  install_host(&host);
   if (page_keeps_sound_log()) record_sound();
+  // The page's clock starts once the replay, if any, has been read.
+  std::optional<Script> replay = replay_from_page();
+  static PageHost page;
+  static std::optional<PageSteppedHost> host;
+  if (replay)
+    host.emplace(page, std::move(*replay));
+  else
+    host.emplace(page, std::string(game.name) + " " + game.version + " on a web page");
+  page_host = &*host;
+  install_host(page_host);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, on_key_down);
   const ProgramEnd end = run_to_end(game.main_program);
   show_end(end.status, end.message.c_str());
@@ -78,5 +89,13 @@ EMSCRIPTEN_KEEPALIVE double turfwick_now() { return static_cast<double>(platform
 EMSCRIPTEN_KEEPALIVE double turfwick_start_time_of_day() {
   return static_cast<double>(platform::web::page_host->start_time_of_day());
 }
+// The session's recording so far, to share; empty while the page replays.
+EMSCRIPTEN_KEEPALIVE const char* turfwick_recording() {
+  static std::string recording;
+  recording = platform::web::page_host->recording();
+  return recording.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int turfwick_replaying() { return platform::web::page_host->replaying() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int turfwick_replay_ended() { return platform::web::page_host->replay_ended() ? 1 : 0; }
 
 }
