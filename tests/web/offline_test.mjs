@@ -1,7 +1,8 @@
 // The page installed and offline, in Debian's Chromium (headless), served
 // from a static server on 127.0.0.1: its manifest names the game, full
 // screen and landscape, with the icons the desktop has (cut from the game's
-// pixels); its favicon is the game's icon; its service worker keeps the
+// pixels), and the browser finds it installable; its favicon is the game's
+// icon; its service worker keeps the
 // build, so that a second start with the network cut off shows the game; a
 // new build is taken whole at a later start, never half of one (a build
 // whose files cannot all be fetched is not taken at all); and the build
@@ -121,6 +122,14 @@ async function main() {
     const oldBuild = first.seen.page;
     check(/^[0-9a-f]{16}$/.test(oldBuild), `the page names the build ${oldBuild}`);
     check(first.seen.worker === oldBuild, `the page is build ${oldBuild}, its worker ${first.seen.worker}`);
+    // The browser's own word: installable (but for this test's private profile).
+    const session = await first.page.createCDPSession();
+    const {errors} = await session.send('Page.getAppManifest');
+    check(errors.length === 0, `the browser finds the manifest wrong: ${JSON.stringify(errors)}`);
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    const refusals = installabilityErrors.map(error => error.errorId).filter(id => id !== 'in-incognito');
+    check(refusals.length === 0, `the browser would not install the page: ${refusals}`);
+    await session.detach();
     await first.page.close();
 
     // Offline, the second start plays the same build.
