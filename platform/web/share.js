@@ -8,7 +8,7 @@
   'use strict';
   const fragment = '#replay=';
   const droppedKey = 'turfwick-dropped-recording';  // session storage, across the reload into the replay
-  const largestRecording = 1 << 20;  // characters; far more than a whole match
+  const largestRecording = 256 << 10;  // characters; a whole match takes about 12,000
   let replayed = null;  // the text being replayed
 
   // One line over the page, as long as `ms` (or until the next).

@@ -141,8 +141,8 @@ async function main() {
     const recording = inflateRawSync(Buffer.from(link.slice(url.length + FRAGMENT.length), 'base64url')).toString();
     check(/^# Recorded by KORVAL TURFWICK ZETA .* on a web page/.test(recording) && /^start \d\d:\d\d:\d\d\+\d+$/m.test(recording),
           `the link's recording begins ${JSON.stringify(recording.slice(0, 120))}`);
-    const keyLines = recording.split('\n').filter(line => / key /.test(line));
-    check(keyLines.length >= 4 + MOVES.length + 1, `the recording holds ${keyLines.length} key lines`);
+    const keys = recording.split('\n').filter(line => / key /.test(line)).flatMap(line => line.split(' key ')[1].split(' '));
+    check(keys.length === 4 + MOVES.length + 1, `the recording holds the keys ${keys}`);
     check(!/ f9|scan:67/i.test(recording), 'the share key reached the game');
 
     // Shift+F9 downloads the same recording (up to its stop, which is later).
@@ -188,6 +188,7 @@ async function main() {
       ['a text that is no recording', packed('hello, world\n')],
       ['an unknown key', packed('start 12:00:00+0\nat 5 key nosuchkey\n')],
       ['a recording with no keys', packed('# nothing\nstart 12:00:00+0\n')],
+      ['more than a recording holds', packed('#'.repeat(300_000))],
     ];
     for (const [what, code] of damagedLinks) {
       const page = await open(`${url}${FRAGMENT}${code}`);
@@ -200,6 +201,7 @@ async function main() {
       ['binary bytes', Buffer.from([0, 159, 146, 150, 255, 0, 10, 13, 7])],
       ['an empty file', Buffer.alloc(0)],
       ['a bad tick', Buffer.from('start 12:00:00+0\nat soon key up\n')],
+      ['a file larger than a recording', Buffer.alloc(300_000, '#')],
     ];
     const player = await open(url);
     await waitForScreen(player, 'intro');
