@@ -1,10 +1,10 @@
 // A match shared as a link, in Debian's Chromium (headless), served from a
 // static server on 127.0.0.1: a two-player match played with keys, left
-// with Esc, then F9 copies a link whose fragment holds the recording
+// with Esc, then F2 copies a link whose fragment holds the recording
 // (deflated, base64url). Opened, the link replays the match in real time to
 // the same final screen, palette, state and sound as the runner's replay of
 // the recording, the person's keys doing nothing; Esc leaves the replay for
-// the game as usual. Shift+F9 downloads the same recording, and that file
+// the game as usual. Shift+F2 downloads the same recording, and that file
 // dropped on the page plays it. Damaged links and files (a table) each show
 // one line and leave the game to start, or go on, as usual.
 //
@@ -64,7 +64,7 @@ async function checkReplay(page, expected, what) {
   await page.waitForFunction(() => window.turfwick && turfwick.ready() && turfwick.replaying(),
                              {timeout: TIMEOUT_MS, polling: 50});
   // The person's keys do nothing in a replay.
-  for (const key of ['ArrowDown', 'Enter', 'F9']) await page.keyboard.press(key);
+  for (const key of ['ArrowDown', 'Enter', 'F2']) await page.keyboard.press(key);
   await page.waitForFunction(() => turfwick.replayEnded(), {timeout: 3 * TIMEOUT_MS, polling: 100});
   const shown = await frame(page);
   check(shown.palette.every((v, i) => v === expected.palette[i]), `${what}: the final palette is not the runner's`);
@@ -134,7 +134,7 @@ async function main() {
     }
     await session.keyboard.press('Escape');
     await waitForScreen(session, 'menu');
-    await session.keyboard.press('F9');
+    await session.keyboard.press('F2');
     await session.waitForFunction(() => /link .* copied/.test(turfwick.notice()), {timeout: TIMEOUT_MS, polling: 50});
     const link = await session.evaluate(() => navigator.clipboard.readText());
     check(link.startsWith(`${url}${FRAGMENT}`), `the link copied is ${link.slice(0, 80)}`);
@@ -143,19 +143,19 @@ async function main() {
           `the link's recording begins ${JSON.stringify(recording.slice(0, 120))}`);
     const keys = recording.split('\n').filter(line => / key /.test(line)).flatMap(line => line.split(' key ')[1].split(' '));
     check(keys.length === 4 + MOVES.length + 1, `the recording holds the keys ${keys}`);
-    check(!/ f9|scan:67/i.test(recording), 'the share key reached the game');
+    check(!/ f2|scan:60/i.test(recording), 'the share key reached the game');
 
-    // Shift+F9 downloads the same recording (up to its stop, which is later).
+    // Shift+F2 downloads the same recording (up to its stop, which is later).
     const downloads = join(work, 'downloads');
     const cdp = await session.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
     await session.keyboard.down('Shift');
-    await session.keyboard.press('F9');
+    await session.keyboard.press('F2');
     await session.keyboard.up('Shift');
     const until = Date.now() + TIMEOUT_MS;
     let saved = [];
     while ((saved = (() => { try { return readdirSync(downloads).filter(name => name.endsWith('.txt')); } catch { return []; } })()).length === 0) {
-      check(Date.now() < until, 'Shift+F9 downloaded nothing');
+      check(Date.now() < until, 'Shift+F2 downloaded nothing');
       await sleep(100);
     }
     const file = readFileSync(join(downloads, saved[0]), 'utf8');
