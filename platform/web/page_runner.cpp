@@ -23,6 +23,8 @@ const Game* page_game = nullptr;
 
 EM_JS(void, toggle_fullscreen, (), { Module.turfwickToggleFullscreen(); });
 EM_JS(void, set_title, (const char* title), { document.title = UTF8ToString(title); });
+// A replay is heard from its start, where the browser allows it.
+EM_JS(void, start_audio, (), { Module.turfwickStartAudio(); });
 EM_JS(void, show_end, (int status, const char* message), { Module.turfwickEnded(status, UTF8ToString(message)); });
 // The page's tests read the sound log: it is kept only when they ask.
 EM_JS(int, page_keeps_sound_log, (), { return Module.turfwickKeepSoundLog ? 1 : 0; });
@@ -51,12 +53,14 @@ int run_page(int, char**, const Game& game) {
   std::optional<Script> replay = replay_from_page();
   static PageHost page;
   static std::optional<PageSteppedHost> host;
-  if (replay)
+  const bool replaying = replay.has_value();
+  if (replaying)
     host.emplace(page, std::move(*replay));
   else
     host.emplace(page, std::string(game.name) + " " + game.version + " on a web page");
   page_host = &*host;
   install_host(page_host);
+  if (replaying) start_audio();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, on_key_down);
   const ProgramEnd end = run_to_end(game.main_program);
   show_end(end.status, end.message.c_str());
