@@ -7,7 +7,7 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
+PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev libboost-dev
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool openbox wmctrl x11-apps x11-utils python3 python3-numpy python3-pil libxtst6 faketime \
   desktop-file-utils appstream man-db lintian $(PACKAGE_PACKAGES)
