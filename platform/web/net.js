@@ -53,6 +53,8 @@
     }
   }
   Module.turfwickNetCard = (text, link) => {
+    // A new state of the session is more than a passing message.
+    if (text && text !== shown.text) flash = null;
     shown = {text, link};
     showCard();
   };

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/script/script.h"
@@ -171,7 +172,9 @@ void NetSession::take_event(const net::ServerLine& line) {
       if (line.text == "quit") {
         ended_by_quit_ = true;
       } else if (line.text == "gone") {
-        end(0, {}, "The session has ended: " + player(line.number) + " did not come back within a minute.");
+        std::string who = player(line.number);
+        who[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(who[0])));
+        end(0, {}, "The session has ended: " + who + " did not come back within a minute.");
       } else {
         end(1, "the server stopped", "The session has ended: the server stopped.");
       }

@@ -10,7 +10,9 @@
 //     mid-match; Pause stops the room for everyone. The three pages then
 //     show one picture, the runner's replay of the recorder's stream at
 //     that tick. Pause again goes on, and QUIT ends every page with a line.
-//   - a server whose stream breaks: the page ends with one line, status 1.
+//   - servers speaking by a script: a stream that breaks ends the page with
+//     one line, status 1; a connection lost is retried with the seat's token
+//     (a card says so meanwhile), and the other player gone ends the session.
 //
 //   node net_page_test.mjs TURFWICK-HEADLESS TURFWICK-SERVER BUILD-WEB-FOLDER
 import {spawn, spawnSync} from 'node:child_process';
@@ -150,6 +152,9 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
     const outOfStep = guest.console.filter(text => text.includes('out of step'));
     check(outOfStep.length === 1, `the joining page said ${outOfStep.length} times that it was out of step`);
     check(/^#join=.*\/[0-9A-Z]{26}$/.test(await guest.page.evaluate(() => location.hash)), 'the joining page\'s fragment has no token');
+    const report = await guest.page.evaluate(() => sessionStorage.getItem('turfwick-desync-report') || '');
+    check(report.startsWith(`# out of step with the room at tick ${DESYNC_AT} `) && report.includes('\nstart '),
+          `the desync report kept: ${report.slice(0, 80)}`);
 
     // The intro, the title, two players, and a match with keys from both seats.
     await host.untilTick(100);
@@ -189,7 +194,6 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
       stood = now;
       return still;
     });
-    if (process.env.NET_PAGE_DEBUG) console.log(watching.lines.filter(l => !l.startsWith("# known")).join("\n"), stood, JSON.stringify(await host.page.evaluate(() => turfwick.state())).slice(0, 400));
     const expected = replay(headless, work, watching.lines.filter(line => !line.startsWith('# watcher')), stood);
     for (const page of pages) {
       const wrong = differences(await page.frame(), expected);
@@ -222,22 +226,59 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
   }
 }
 
-// A server that sends a seat, the start and then a line no stream has.
-async function malformedStream(browser, pageUrl) {
+// Servers that speak the protocol by a script, one connection after another:
+// what each sends, and how the page must end.
+const ROOM = 'ABCDE-FGHJK', TOKEN = 'ABCDEFGHJKMNPQRSTVWXYZ0123';
+const SCRIPTED_SERVERS = [
+  {name: 'a malformed stream',
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20', 'at 30 kick enter']}],
+   status: 1, ending: /^The session ended: the server sent a malformed line \(.+\)\.$/},
+  {name: 'a lost connection taken back, then the other player gone',
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'], close: true},
+                 {first: `join ${ROOM} ${TOKEN}`,
+                  lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40', '# peer 1 left'],
+                  then: ['# end gone 1']}],
+   cards: [/connection to the server was lost/, /The other player's connection was lost/],
+   status: 0, ending: /^The session has ended: the other player did not come back within a minute\.$/},
+];
+
+async function scriptedServer(browser, pageUrl, {connections, cards = [], status, ending}) {
   const server = new WebSocketServer({host: '127.0.0.1', port: 0});
   await new Promise(done => server.on('listening', done));
-  server.on('connection', socket => socket.once('message', () => {
-    for (const line of ['# seat 2 ABCDE-FGHJK ABCDEFGHJKMNPQRSTVWXYZ0123', 'start 12:00:00+0', '# known 20', 'at 30 kick enter'])
-      socket.send(line);
-  }));
+  const firsts = [];
+  let next = 0;
+  server.on('connection', socket => {
+    const script = connections[Math.min(next++, connections.length - 1)];
+    socket.once('message', async data => {
+      firsts.push(String(data));
+      for (const line of script.lines) socket.send(line);
+      await sleep(1000);
+      if (script.close) socket.close(1001);
+      for (const line of script.then || []) socket.send(line);
+    });
+  });
   try {
-    const page = await NetPage.open(browser, `${pageUrl}#join=127.0.0.1:${server.address().port}/ABCDE-FGHJK`, 'the page');
-    const ended = await until('the page to end', () => page.ended());
-    check(ended.status === 1, `the page ended with status ${ended.status}`);
-    const line = await page.endingLine();
-    check(/^The session ended: the server sent a malformed line \(.+\)\.$/.test(line), `the ending line: ${line}`);
-    check(await page.card() === '', 'a card is still shown');
-    await page.page.close();
+    const net = new NetPage(await browser.newPage(), 'the page');
+    // Every card the page shows, as it shows it.
+    await net.page.evaluateOnNewDocument(() => {
+      window.cardsSeen = [];
+      addEventListener('DOMContentLoaded', () => {
+        const card = document.getElementById('net-card');
+        new MutationObserver(() => { if (!card.hidden) cardsSeen.push(card.innerText); })
+          .observe(card, {subtree: true, childList: true, attributes: true, characterData: true});
+      });
+    });
+    await net.page.goto(`${pageUrl}#join=127.0.0.1:${server.address().port}/${ROOM}`);
+    const ended = await until('the page to end', () => net.ended());
+    check(ended.status === status, `the page ended with status ${ended.status}`);
+    const line = await net.endingLine();
+    check(ending.test(line), `the ending line: ${line}`);
+    check(await net.card() === '', 'a card is still shown');
+    const seen = await net.page.evaluate(() => cardsSeen);
+    for (const card of cards) check(seen.some(text => card.test(text)), `no card ${card} among ${JSON.stringify(seen)}`);
+    connections.forEach((connection, i) =>
+      check(!connection.first || firsts[i] === connection.first, `connection ${i + 1} began with ${firsts[i]}`));
+    await net.page.close();
   } finally {
     for (const client of server.clients) client.terminate();
     server.close();
@@ -255,8 +296,9 @@ const failSafe = setTimeout(() => {
 }, 150_000);
 try {
   const pageUrl = pathToFileURL(join(webFolder, 'index.html')).href;
-  for (const [name, run] of [['two players and a watcher', () => twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work)],
-                             ['a malformed stream', () => malformedStream(browser, pageUrl)]]) {
+  const cases = [['two players and a watcher', () => twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work)],
+                 ...SCRIPTED_SERVERS.map(script => [script.name, () => scriptedServer(browser, pageUrl, script)])];
+  for (const [name, run] of cases) {
     try {
       await run();
       console.log(`ok: ${name}`);
