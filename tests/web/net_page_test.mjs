@@ -85,6 +85,7 @@ class NetPage {
   ticks() { return this.page.evaluate(() => (window.turfwick ? turfwick.ticks() : -1)); }
   seat() { return this.page.evaluate(() => (window.turfwick ? turfwick.netSeat() : -1)); }
   card() { return this.page.evaluate(() => document.getElementById('net-card')?.hidden ? '' : document.getElementById('net-card')?.innerText ?? ''); }
+  screen() { return this.page.evaluate(() => turfwick.state().screen); }
   ended() { return this.page.evaluate(() => (window.turfwick ? turfwick.ended() : null)); }
   endingLine() { return this.page.evaluate(() => document.getElementById('ending').textContent); }
 
@@ -158,15 +159,15 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
 
     // The intro, the title, two players, and a match with keys from both seats.
     await host.untilTick(100);
-    await host.press('Enter');
     await guest.press('Enter');  // not the first seat's: dropped
-    await host.untilTick(260);
-    await host.press('Enter');
-    await host.untilTick(266);
+    while (await host.screen() !== 'menu') {
+      await host.press('Enter');
+      await sleep(1000);
+    }
     await host.press('ArrowDown');
-    await host.untilTick(268);
+    await sleep(300);
     await host.press('Enter');
-    await host.untilTick(290);
+    await until('the match', async () => (await host.screen()) === 'match');
     for (let move = 0; move < 6; ++move) {
       await host.press('ArrowUp');
       await guest.press('ArrowUp');
@@ -204,11 +205,7 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
     await host.press('Pause');
     await until('the pause to end', async () => !(await watcher.card()).includes('Paused'));
     await host.press('Escape');
-    await until('the menu', async () => {
-      const state = await host.page.evaluate(() => turfwick.state());
-      return !JSON.stringify(state).includes('"in_match":true');
-    }, 5000).catch(() => {});
-    await sleep(500);
+    await until('the menu again', async () => (await guest.screen()) === 'menu');
     await host.press('ArrowDown', 'ArrowDown');
     await sleep(300);
     await host.press('Enter');
