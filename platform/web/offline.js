@@ -1,11 +1,16 @@
 // Installing the page and playing it offline: served from a web server (not
-// from disk, where browsers allow no service worker) the page registers its
-// service worker (sw.js), which keeps this build for the starts to come.
+// from disk, where browsers allow no service worker and fetch no manifest)
+// the page links its manifest and registers its service worker (sw.js),
+// which keeps this build for the starts to come.
 (() => {
   'use strict';
   const build = document.querySelector('meta[name="turfwick-build"]').content;
   const served = /^https?:$/.test(location.protocol) && 'serviceWorker' in navigator;
   if (served) {
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'turfwick.webmanifest';
+    document.head.append(manifest);
     navigator.serviceWorker.register('sw.js').catch(error => console.warn(`turfwick: no offline play: ${error}`));
   }
 

@@ -58,6 +58,11 @@ PageSteppedHost::PageSteppedHost(PageHost& page, Script script, std::int64_t kno
       schedule_(script_.commands),
       known_through_(known_through) {}
 
+void PageSteppedHost::wait(TimerCount deadline, bool wake_on_key) {
+  wait_deadline_ = deadline;
+  SteppedHost::wait(deadline, wake_on_key);
+}
+
 void PageSteppedHost::press_from_page(std::string key) {
   if (replaying()) {
     if (key == esc_key) leave_the_replay();
@@ -139,7 +144,20 @@ void PageSteppedHost::pass_until(TimerCount until) {
       stalled_ += real_now() - stalled_at;
     }
   }
+  // Each sleep costs a timer, which browsers may hold back by a few
+  // milliseconds: a tick at which nothing happens is slept through, on to the
+  // wait's end, unless a press comes meanwhile, which must go over at the tick.
+  if (until < wait_deadline_ && !next_tick_acts()) {
+    sleep_until(wait_deadline_, !replaying());
+    if (real_now() >= until) return;
+  }
   sleep_until(until, false);
+}
+
+bool PageSteppedHost::next_tick_acts() {
+  if (!replaying()) return page_.keys_waiting();
+  const auto tick = schedule_->next_tick();
+  return tick && *tick <= ticks() + 1;
 }
 
 }  // namespace platform::web

@@ -35,6 +35,7 @@ class PageSteppedHost final : public SteppedHost {
   // tick up to `known_through` known.
   PageSteppedHost(PageHost& page, Script script, std::int64_t known_through = largest_tick);
 
+  void wait(TimerCount deadline, bool wake_on_key) override;
   void present(const Screen& screen) override { page_.present(screen); }
   const Frame& frame() const { return page_.frame(); }
 
@@ -61,6 +62,8 @@ class PageSteppedHost final : public SteppedHost {
   std::vector<std::string> hand_over_presses();
   void play_keys(const ScriptCommand& command);
   [[noreturn]] void hold_at_the_end();
+  // Whether something happens as the next tick is reached.
+  bool next_tick_acts();
 
   PageHost& page_;
   std::string recording_;
@@ -68,6 +71,7 @@ class PageSteppedHost final : public SteppedHost {
   std::optional<ScriptSchedule> schedule_;
   std::int64_t known_through_ = largest_tick;
   TimerCount stalled_ = 0;
+  TimerCount wait_deadline_ = 0;
   bool replay_ended_ = false;
 };
 
