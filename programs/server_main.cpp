@@ -19,7 +19,7 @@ const char* const usage =
     "usage: turfwick-server [--port P] [--bind ADDRESS] [--max-rooms N] [--max-watchers N] [--origin ORIGIN ...]";
 
 const char* const help =
-    "Serves rooms of network play: turfwick --join, --watch and the page join them.\n"
+    "Serves rooms of network play to the window and the page.\n"
     "\n"
     "  --port P          the TCP port (default 7654; 0 for any free one)\n"
     "  --bind ADDRESS    the address to listen on (default 0.0.0.0; :: for IPv6 too)\n"

@@ -21,7 +21,9 @@ class Client {
   };
 
   Client();
-  ~Client();  // closes and waits for the thread
+  // Closes and waits for the thread; the handlers may run until it returns,
+  // so what they touch must outlive the client.
+  ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
