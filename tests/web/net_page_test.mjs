@@ -216,6 +216,8 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
       check(line === 'The session has ended: QUIT in the menu.', `${page.name}'s ending line: ${line}`);
     }
     check(watching.lines.includes('# end quit'), 'the room did not end with QUIT');
+    for (const page of [host, watcher])
+      check(!page.console.some(text => text.includes('out of step')), `${page.name} was out of step`);
     for (const page of pages) await page.page.close();
   } finally {
     if (watching) watching.close();
