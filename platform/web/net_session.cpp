@@ -195,7 +195,6 @@ void NetSession::lost(int attempt) {
 
 void NetSession::given_up(const std::string& why) {
   end(1, why, "The session ended: " + why + ".");
-  wake_the_follower();
 }
 
 void NetSession::check() const {
@@ -244,6 +243,8 @@ void NetSession::end(int status, std::string message, std::string ending) {
   over_ = ProgramEnd{status, std::move(message)};
   set_ending(ending.c_str());
   close_socket();
+  // The game may be waiting for more of the stream: it ends from there.
+  wake_the_follower();
 }
 
 std::string NetSession::player(int seat) const {

@@ -230,7 +230,8 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
 const ROOM = 'ABCDE-FGHJK', TOKEN = 'ABCDEFGHJKMNPQRSTVWXYZ0123';
 const SCRIPTED_SERVERS = [
   {name: 'a malformed stream',
-   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20', 'at 30 kick enter']}],
+   // Sent once the page waits at the last known tick.
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'], then: ['at 30 kick enter']}],
    status: 1, ending: /^The session ended: the server sent a malformed line \(.+\)\.$/},
   {name: 'a lost connection taken back, then the other player gone',
    connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'], close: true},
