@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/run.h"
+#include "platform/script/recording_lines.h"
 #include "platform/script/script.h"
 #include "platform/sound/sound_recording.h"
 #include "platform/web/key_text.h"
@@ -146,8 +147,13 @@ EMSCRIPTEN_KEEPALIVE double turfwick_ticks() {
 // The session's recording so far, to share; empty while the page replays.
 EMSCRIPTEN_KEEPALIVE const char* turfwick_recording() {
   static std::string recording;
-  recording = platform::web::net_session ? platform::web::net_session->stream_text()
-                                         : platform::web::page_host->recording();
+  if (platform::web::net_session) {
+    // The room's stream as it came, stopped where the page stands.
+    recording = platform::web::net_session->stream_text();
+    if (platform::web::net_host) recording += platform::recording_stop_line(platform::web::net_host->ticks() + 1);
+  } else {
+    recording = platform::web::page_host->recording();
+  }
   return recording.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int turfwick_replaying() {

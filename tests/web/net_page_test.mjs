@@ -9,7 +9,8 @@
 //     match, each pressing keys (the wrong seat's too); a watcher page joins
 //     mid-match; Pause stops the room for everyone. The three pages then
 //     show one picture, the runner's replay of the recorder's stream at
-//     that tick. Pause again goes on, and QUIT ends every page with a line.
+//     that tick, and the watcher's recording is the stream. Pause again goes
+//     on, and QUIT ends every page with a line.
 //   - servers speaking by a script: a stream that breaks ends the page with
 //     one line, status 1; a connection lost is retried with the seat's token
 //     (a card says so meanwhile), and the other player gone ends the session.
@@ -200,6 +201,12 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
       const wrong = differences(await page.frame(), expected);
       check(!wrong, `${page.name} at tick ${stood} is not the runner's replay of the stream: ${wrong}`);
     }
+
+    // The watcher's recording of the session is the room's stream.
+    const played = lines => lines.filter(line => !line.startsWith('#') && line !== '');
+    const kept = (await watcher.page.evaluate(() => Module.UTF8ToString(Module._turfwick_recording()))).split('\n');
+    check(JSON.stringify(played(kept)) === JSON.stringify([...played(watching.lines), `at ${stood + 1} stop`]),
+          `the watcher's recording is not the room's stream: ${JSON.stringify(played(kept).slice(-3))}`);
 
     // Going on, then QUIT from the menu ends the session for everyone.
     await host.press('Pause');
