@@ -13,7 +13,9 @@
 //     on, and QUIT ends every page with a line.
 //   - servers speaking by a script: a stream that breaks ends the page with
 //     one line, status 1; a connection lost is retried with the seat's token
-//     (a card says so meanwhile), and the other player gone ends the session.
+//     (a card says so meanwhile), and the other player gone ends the session;
+//     a watcher's keys and Pause never leave the page, and the server's stop
+//     ends it.
 //
 //   node net_page_test.mjs TURFWICK-HEADLESS TURFWICK-SERVER BUILD-WEB-FOLDER
 import {spawn, spawnSync} from 'node:child_process';
@@ -247,19 +249,24 @@ const SCRIPTED_SERVERS = [
                   then: ['# end gone 1']}],
    cards: [/connection to the server was lost/, /The other player's connection was lost/],
    status: 0, ending: /^The session has ended: the other player did not come back within a minute\.$/},
+  {name: 'a watcher\'s keys kept on the page, then the server stopped', link: 'watch',
+   connections: [{lines: [`# watcher ${ROOM}`, 'start 12:00:00+0', '# known 40'], then: ['# end server'], thenAfterMs: 3000}],
+   press: ['Enter', 'Escape', 'ArrowUp', 'Pause'], received: [`watch ${ROOM}`],
+   status: 1, ending: /^The session has ended: the server stopped\.$/},
 ];
 
-async function scriptedServer(browser, pageUrl, {connections, cards = [], status, ending}) {
+async function scriptedServer(browser, pageUrl, {link = 'join', connections, press = [], received, cards = [], status, ending}) {
   const server = new WebSocketServer({host: '127.0.0.1', port: 0});
   await new Promise(done => server.on('listening', done));
-  const firsts = [];
+  const firsts = [], messages = [];
   let next = 0;
   server.on('connection', socket => {
     const script = connections[Math.min(next++, connections.length - 1)];
+    socket.on('message', data => messages.push(String(data)));
     socket.once('message', async data => {
       firsts.push(String(data));
       for (const line of script.lines) socket.send(line);
-      await sleep(1000);
+      await sleep(script.thenAfterMs ?? 1000);
       if (script.close) socket.close(1001);
       for (const line of script.then || []) socket.send(line);
     });
@@ -275,7 +282,11 @@ async function scriptedServer(browser, pageUrl, {connections, cards = [], status
           .observe(card, {subtree: true, childList: true, attributes: true, characterData: true});
       });
     });
-    await net.page.goto(`${pageUrl}#join=127.0.0.1:${server.address().port}/${ROOM}`);
+    await net.page.goto(`${pageUrl}#${link}=127.0.0.1:${server.address().port}/${ROOM}`);
+    if (press.length) {
+      await until('the page to take its place', async () => (await net.ticks()) >= 10);
+      await net.press(...press);
+    }
     const ended = await until('the page to end', () => net.ended());
     check(ended.status === status, `the page ended with status ${ended.status}`);
     const line = await net.endingLine();
@@ -285,6 +296,7 @@ async function scriptedServer(browser, pageUrl, {connections, cards = [], status
     for (const card of cards) check(seen.some(text => card.test(text)), `no card ${card} among ${JSON.stringify(seen)}`);
     connections.forEach((connection, i) =>
       check(!connection.first || firsts[i] === connection.first, `connection ${i + 1} began with ${firsts[i]}`));
+    if (received) check(JSON.stringify(messages) === JSON.stringify(received), `the server received ${JSON.stringify(messages)}`);
     await net.page.close();
   } finally {
     for (const client of server.clients) client.terminate();
