@@ -76,6 +76,8 @@ class Client::Loop {
     beast::get_lowest_layer(socket_).async_connect(found, [this](const beast::error_code& error, const tcp::endpoint&) {
       if (error) return finish("cannot connect to " + host_ + ": " + error.message());
       beast::get_lowest_layer(socket_).expires_never();
+      beast::error_code ignored;
+      beast::get_lowest_layer(socket_).socket().set_option(tcp::no_delay(true), ignored);
       auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
       timeouts.handshake_timeout = std::chrono::seconds(10);
       timeouts.idle_timeout = std::chrono::seconds(10);

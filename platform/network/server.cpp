@@ -139,6 +139,8 @@ class Server::Loop final : public ConnectionOwner {
       return;
     }
     ++per_address_[address];
+    // Lines are small and each is wanted at once.
+    socket.set_option(tcp::no_delay(true), error);
     auto connection = std::make_shared<Connection>(std::move(socket), *this, limits_);
     connections_[connection.get()] = connection;
     connection->start();
