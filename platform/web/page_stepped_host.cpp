@@ -147,7 +147,7 @@ void PageSteppedHost::pass_until(TimerCount until) {
   // Each sleep costs a timer, which browsers may hold back by a few
   // milliseconds: a tick at which nothing happens is slept through, on to the
   // wait's end, unless a press comes meanwhile, which must go over at the tick.
-  if (until < wait_deadline_ && !next_tick_acts()) {
+  if (real_now() < until && until < wait_deadline_ && !next_tick_acts()) {
     sleep_until(wait_deadline_, !replaying());
     if (real_now() >= until) return;
   }

@@ -1,6 +1,6 @@
-// The session's recording, shared: F9 (or the Share control) copies a link
+// The session's recording, shared: F2 (or the Share control) copies a link
 // that holds the whole recording in its fragment, deflated and in base64url;
-// Shift+F9 (or Save) downloads it as a file. Opening such a link, or dropping
+// Shift+F2 (or Save) downloads it as a file. Opening such a link, or dropping
 // a recording file on the page, replays it (the game's part is
 // platform/web/shared_recording.cpp, which checks it with the runner's
 // parser); Esc leaves the replay. None of these keys reaches the game.
@@ -8,7 +8,7 @@
   'use strict';
   const fragment = '#replay=';
   const droppedKey = 'turfwick-dropped-recording';  // session storage, across the reload into the replay
-  const largestRecording = 1 << 20;  // characters; far more than a whole match
+  const largestRecording = 256 << 10;  // characters; a whole match takes about 12,000
   let replayed = null;  // the text being replayed
 
   // One line over the page, as long as `ms` (or until the next).
@@ -138,7 +138,7 @@
 
   // Before the game's own key handler, which then never sees them.
   window.addEventListener('keydown', event => {
-    if (event.key !== 'F9' || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key !== 'F2' || event.altKey || event.ctrlKey || event.metaKey) return;
     event.preventDefault();
     event.stopImmediatePropagation();
     if (event.repeat || !Module.calledRun) return;
@@ -159,7 +159,7 @@
   [['Share', share], ['Save', save]].forEach(([label, act]) => {
     const button = document.createElement('button');
     button.textContent = label;
-    button.title = label === 'Share' ? 'Copy a link to this match (F9)' : 'Download this match (Shift+F9)';
+    button.title = label === 'Share' ? 'Copy a link to this match (F2)' : 'Download this match (Shift+F2)';
     Object.assign(button.style, {font: '14px monospace', color: '#fff', background: '#333', border: '1px solid #777',
                                  padding: '6px 10px'});
     button.addEventListener('click', event => {

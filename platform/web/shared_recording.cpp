@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <new>
 
 namespace platform::web {
 
@@ -19,12 +20,14 @@ EM_JS(void, refuse_replay, (const char* reason), { Module.turfwickCannotReplay(U
 
 }  // namespace
 
-std::variant<Script, std::string> read_shared_recording(std::string_view text) {
+std::variant<Script, std::string> read_shared_recording(std::string_view text) try {
   auto parsed = parse_script(text, largest_tick);
   if (const auto* error = std::get_if<ScriptError>(&parsed))
     return "line " + std::to_string(error->line) + ": " + error->what;
   if (std::get<Script>(parsed).commands.empty()) return std::string("it holds no keys");
   return std::move(std::get<Script>(parsed));
+} catch (const std::bad_alloc&) {
+  return std::string("it is too large for the page's memory");
 }
 
 std::optional<Script> replay_from_page() {

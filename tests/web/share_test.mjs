@@ -1,10 +1,10 @@
 // A match shared as a link, in Debian's Chromium (headless), served from a
 // static server on 127.0.0.1: a two-player match played with keys, left
-// with Esc, then F9 copies a link whose fragment holds the recording
+// with Esc, then F2 copies a link whose fragment holds the recording
 // (deflated, base64url). Opened, the link replays the match in real time to
 // the same final screen, palette, state and sound as the runner's replay of
 // the recording, the person's keys doing nothing; Esc leaves the replay for
-// the game as usual. Shift+F9 downloads the same recording, and that file
+// the game as usual. Shift+F2 downloads the same recording, and that file
 // dropped on the page plays it. Damaged links and files (a table) each show
 // one line and leave the game to start, or go on, as usual.
 //
@@ -64,7 +64,7 @@ async function checkReplay(page, expected, what) {
   await page.waitForFunction(() => window.turfwick && turfwick.ready() && turfwick.replaying(),
                              {timeout: TIMEOUT_MS, polling: 50});
   // The person's keys do nothing in a replay.
-  for (const key of ['ArrowDown', 'Enter', 'F9']) await page.keyboard.press(key);
+  for (const key of ['ArrowDown', 'Enter', 'F2']) await page.keyboard.press(key);
   await page.waitForFunction(() => turfwick.replayEnded(), {timeout: 3 * TIMEOUT_MS, polling: 100});
   const shown = await frame(page);
   check(shown.palette.every((v, i) => v === expected.palette[i]), `${what}: the final palette is not the runner's`);
@@ -134,28 +134,28 @@ async function main() {
     }
     await session.keyboard.press('Escape');
     await waitForScreen(session, 'menu');
-    await session.keyboard.press('F9');
+    await session.keyboard.press('F2');
     await session.waitForFunction(() => /link .* copied/.test(turfwick.notice()), {timeout: TIMEOUT_MS, polling: 50});
     const link = await session.evaluate(() => navigator.clipboard.readText());
     check(link.startsWith(`${url}${FRAGMENT}`), `the link copied is ${link.slice(0, 80)}`);
     const recording = inflateRawSync(Buffer.from(link.slice(url.length + FRAGMENT.length), 'base64url')).toString();
     check(/^# Recorded by KORVAL TURFWICK ZETA .* on a web page/.test(recording) && /^start \d\d:\d\d:\d\d\+\d+$/m.test(recording),
           `the link's recording begins ${JSON.stringify(recording.slice(0, 120))}`);
-    const keyLines = recording.split('\n').filter(line => / key /.test(line));
-    check(keyLines.length >= 4 + MOVES.length + 1, `the recording holds ${keyLines.length} key lines`);
-    check(!/ f9|scan:67/i.test(recording), 'the share key reached the game');
+    const keys = recording.split('\n').filter(line => / key /.test(line)).flatMap(line => line.split(' key ')[1].split(' '));
+    check(keys.length === 4 + MOVES.length + 1, `the recording holds the keys ${keys}`);
+    check(!/ f2|scan:60/i.test(recording), 'the share key reached the game');
 
-    // Shift+F9 downloads the same recording (up to its stop, which is later).
+    // Shift+F2 downloads the same recording (up to its stop, which is later).
     const downloads = join(work, 'downloads');
     const cdp = await session.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
     await session.keyboard.down('Shift');
-    await session.keyboard.press('F9');
+    await session.keyboard.press('F2');
     await session.keyboard.up('Shift');
     const until = Date.now() + TIMEOUT_MS;
     let saved = [];
     while ((saved = (() => { try { return readdirSync(downloads).filter(name => name.endsWith('.txt')); } catch { return []; } })()).length === 0) {
-      check(Date.now() < until, 'Shift+F9 downloaded nothing');
+      check(Date.now() < until, 'Shift+F2 downloaded nothing');
       await sleep(100);
     }
     const file = readFileSync(join(downloads, saved[0]), 'utf8');
@@ -188,6 +188,7 @@ async function main() {
       ['a text that is no recording', packed('hello, world\n')],
       ['an unknown key', packed('start 12:00:00+0\nat 5 key nosuchkey\n')],
       ['a recording with no keys', packed('# nothing\nstart 12:00:00+0\n')],
+      ['more than a recording holds', packed('#'.repeat(300_000))],
     ];
     for (const [what, code] of damagedLinks) {
       const page = await open(`${url}${FRAGMENT}${code}`);
@@ -200,6 +201,7 @@ async function main() {
       ['binary bytes', Buffer.from([0, 159, 146, 150, 255, 0, 10, 13, 7])],
       ['an empty file', Buffer.alloc(0)],
       ['a bad tick', Buffer.from('start 12:00:00+0\nat soon key up\n')],
+      ['a file larger than a recording', Buffer.alloc(300_000, '#')],
     ];
     const player = await open(url);
     await waitForScreen(player, 'intro');
