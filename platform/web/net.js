@@ -7,7 +7,7 @@
 (() => {
   'use strict';
   const retryMs = [500, 1000, 2000, 3000];  // then every 3 s
-  const largestAttempts = 40;               // about two minutes, past the 60 s a seat is kept
+  const largestAttempts = 24;               // about 66 s: past the minute a seat is kept
 
   let socket = null, url = null, attempts = 0, over = false, retryTimer = null;
 
