@@ -31,6 +31,8 @@ const Game* page_game = nullptr;
 
 EM_JS(void, toggle_fullscreen, (), { Module.turfwickToggleFullscreen(); });
 EM_JS(void, set_title, (const char* title), { document.title = UTF8ToString(title); });
+// A replay is heard from its start, where the browser allows it.
+EM_JS(void, start_audio, (), { Module.turfwickStartAudio(); });
 EM_JS(void, show_end, (int status, const char* message), { Module.turfwickEnded(status, UTF8ToString(message)); });
 // The page's tests read the sound log: it is kept only when they ask.
 EM_JS(int, page_keeps_sound_log, (), { return Module.turfwickKeepSoundLog ? 1 : 0; });
@@ -62,7 +64,8 @@ ProgramEnd run_offline() {
   std::optional<Script> replay = replay_from_page();
   static PageHost page;
   static std::optional<PageSteppedHost> host;
-  if (replay)
+  const bool replaying = replay.has_value();
+  if (replaying)
     host.emplace(page, std::move(*replay));
   else
     host.emplace(page, std::string(page_game->name) + " " + page_game->version + " on a web page");
@@ -70,6 +73,7 @@ ProgramEnd run_offline() {
   page_clock = &page;
   stepped_host = page_host;
   install_host(page_host);
+  if (replaying) start_audio();
   return run_to_end(page_game->main_program);
 }
 

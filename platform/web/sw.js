@@ -33,8 +33,10 @@ self.addEventListener('message', event => {
 self.addEventListener('fetch', event => {
   const request = event.request;
   if (request.method !== 'GET') return;
-  // Every page of the scope is the one page, whatever its query.
-  const key = request.mode === 'navigate' ? new URL('index.html', self.registration.scope).href : request;
+  // The page, whatever its query, also by the folder's own address.
+  const page = new URL('index.html', self.registration.scope).href;
+  const url = request.url.split(/[?#]/)[0];
+  const key = request.mode === 'navigate' && (url === self.registration.scope || url === page) ? page : request;
   event.respondWith(caches.open(cacheName)
     .then(cache => cache.match(key, {ignoreSearch: true}))
     .then(found => found || fetch(request)));

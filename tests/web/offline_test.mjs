@@ -2,11 +2,11 @@
 // from a static server on 127.0.0.1: its manifest names the game, full
 // screen and landscape, with the icons the desktop has (cut from the game's
 // pixels), and the browser finds it installable; its favicon is the game's
-// icon; its service worker keeps the
-// build, so that a second start with the network cut off shows the game; a
+// icon; its service worker keeps the build, so that a second start with the
+// network cut off shows the game (by the page's address and the folder's); a
 // new build is taken whole at a later start, never half of one (a build
-// whose files cannot all be fetched is not taken at all); and the build
-// the page names is the one its worker keeps.
+// whose files cannot all be fetched is not taken at all); and the build the
+// page names is the one its worker keeps.
 //
 //   node offline_test.mjs TURFWICK-BUILD-FOLDER WEB-BUILD-FOLDER
 import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
@@ -137,6 +137,9 @@ async function main() {
     check(offline.seen.page === oldBuild && offline.seen.screen !== 'start',
           `offline the page showed build ${offline.seen.page} at ${offline.seen.screen}`);
     await offline.page.close();
+    const folder = await start(context, `${server.origin}/?offline-test`, true);
+    check(folder.seen.page === oldBuild, `offline the folder's address showed build ${folder.seen.page}`);
+    await folder.page.close();
 
     // A new build whose script cannot be fetched is not taken, nor any of it.
     makeNewBuild(site, oldBuild);

@@ -63,6 +63,7 @@ const tones = log => log.trim().split('\n').slice(1).map(line => line.split(',')
 async function checkReplay(page, expected, what) {
   await page.waitForFunction(() => window.turfwick && turfwick.ready() && turfwick.replaying(),
                              {timeout: TIMEOUT_MS, polling: 50});
+  check(await page.evaluate(() => turfwick.audioState()) !== 'none', `${what}: the replay opened no sound`);
   // The person's keys do nothing in a replay.
   for (const key of ['ArrowDown', 'Enter', 'F2']) await page.keyboard.press(key);
   await page.waitForFunction(() => turfwick.replayEnded(), {timeout: 3 * TIMEOUT_MS, polling: 100});
