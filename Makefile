@@ -8,9 +8,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev libboost-dev
+# vde2 and iproute2: the network test that adds delay between two namespaces.
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool openbox wmctrl x11-apps x11-utils python3 python3-numpy python3-pil libxtst6 faketime \
-  desktop-file-utils appstream man-db lintian reuse $(PACKAGE_PACKAGES)
+  desktop-file-utils appstream man-db lintian reuse vde2 iproute2 $(PACKAGE_PACKAGES)
 # What CPack needs for the package's dependencies (dpkg-shlibdeps and file).
 PACKAGE_PACKAGES = dpkg-dev file
 SANITIZER_PACKAGES = clang libclang-rt-14-dev
