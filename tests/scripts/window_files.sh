@@ -113,7 +113,8 @@ fi
 if [ -n "$mounted" ]; then
   start_game -- --record "$disk/session.txt" && {
     dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
-    for _ in $(seq 30); do
+    # Up to about 10,000 presses: a loaded machine hands fewer of them over.
+    for _ in $(seq 120); do
       xdotool type --delay 1 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
       grep -q "cannot write the recording" "$work/stderr" && break
     done
