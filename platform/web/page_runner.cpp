@@ -73,6 +73,24 @@ EMSCRIPTEN_KEEPALIVE const char* turfwick_state_json() {
   state = platform::web::page_game->state_json();
   return state.c_str();
 }
+// The page's own controls (touch, a gamepad) press the game's keys by their
+// browser names ("ArrowUp", "Enter", ...), into the same queue as a key.
+EMSCRIPTEN_KEEPALIVE void turfwick_press(const char* key) {
+  if (auto text = platform::web::key_text_of_press(key, {})) platform::web::page_host->press(std::move(*text));
+}
+// The page's pause: its key, its help card and a hidden page.
+EMSCRIPTEN_KEEPALIVE void turfwick_set_paused(int paused) { platform::web::page_host->set_paused(paused != 0); }
+// What the page may know of the game's state, as JSON: the screen, and in a
+// match where the ball stands and whether a direction may be chosen. Read
+// from the page's events, between the game's waits.
+EMSCRIPTEN_KEEPALIVE const char* turfwick_view() {
+  static std::string json;
+  const platform::GameView view = platform::web::page_game->view();
+  json = std::string("{\"screen\":\"") + view.screen + "\",\"ball_x\":" + std::to_string(view.ball_x) +
+         ",\"ball_y\":" + std::to_string(view.ball_y) +
+         ",\"choosing_direction\":" + (view.choosing_direction ? "true" : "false") + "}";
+  return json.c_str();
+}
 // Timer counts since the start, and the time of day at the start.
 EMSCRIPTEN_KEEPALIVE double turfwick_now() { return static_cast<double>(platform::web::page_host->now()); }
 EMSCRIPTEN_KEEPALIVE double turfwick_start_time_of_day() {
