@@ -19,26 +19,19 @@
     'Intro, title  Enter: skip, go on',
     'Menu          Up, Down: choose',
     '              Enter: confirm',
-    'Match         arrows: move',
-    '              Home PgUp PgDn End:',
-    '                move diagonally',
-    '              Esc: back to the menu',
+    'Match         arrows, Home PgUp PgDn End:',
+    '                move; Esc: the menu',
     'Full time     Enter: back to the menu',
-    'Any screen    F1: this card',
-    '              Pause: pause',
+    'Any screen    F1: this card, Pause: pause',
     '              F6: mute, F7 F8: volume',
     '              F9: ring the ball',
-    '              F11, Alt+Enter:',
-    '                full screen on, off',
-    '              F12: screenshot',
-    '              F5: reload the page',
-    'Touch         pad: move, tap the pitch:',
-    '                move toward it; Enter,',
-    '                Esc; tap the picture:',
-    '                Enter',
+    '              F11, Alt+Enter: full screen',
+    '              F12: screenshot, F5: reload',
+    'Touch         pad: move; Enter, Esc',
+    '              tap the pitch: move toward',
+    '              it; tap the picture: Enter',
     'Controller    d-pad, stick: move',
-    '              A, Start: Enter',
-    '              B, Back: Esc',
+    '              A, Start: Enter; B, Back: Esc',
     '',
     'MIT licence; font \u00a9 2015\u20132016 VileR,',
     'CC BY-SA 4.0',
@@ -104,7 +97,7 @@
   window.addEventListener('turfwick-layout', event => {
     area = event.detail;
     Object.assign(over.style, {left: `${area.x}px`, top: `${area.y}px`, width: `${area.width}px`,
-                               height: `${area.height}px`, fontSize: `${area.height / 34}px`});
+                               height: `${area.height}px`, fontSize: `${area.height / 30}px`});
     const ratio = window.devicePixelRatio || 1;
     ring.width = Math.round(area.width * ratio);
     ring.height = Math.round(area.height * ratio);
@@ -324,7 +317,7 @@
         updatePause();
         return;
       }
-      if (!paused()) Module._turfwick_press(key);
+      if (!paused()) Module.ccall('turfwick_press', null, ['string'], [key]);
     },
     act,
     view,

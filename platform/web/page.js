@@ -174,6 +174,7 @@
                                               Module._turfwick_frame_palette() + 3 * 256)),
     soundLog: () => UTF8ToString(Module._turfwick_sound_log()),
     audioState: () => (audio ? (audio.asleep ? 'asleep' : audio.context.state) : 'none'),  // 'closed' once ended
+    level: () => level,
     startCapture: () => { capture = []; },
     capturedSamples: () => {
       const all = new Int16Array((capture || []).reduce((sum, part) => sum + part.length, 0));
