@@ -218,9 +218,7 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   await player.press('ArrowDown');
   await player.expect('the menu on TWO PLAYERS', any.menu_two_players, MENU_BALLS);
   await player.press('Enter');
-  const side = await player.which('a kick-off of either side',
-                                  Object.fromEntries(references.map((r, i) => [i, r.frames.kick_off])), MATCH_CLOCK);
-  const reference = references[side];
+  const reference = await player.kickOff(references);
   const frames = reference.frames;
 
   // Heard; or cut by hiding the page, which pauses the game: its time stands

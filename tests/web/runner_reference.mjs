@@ -122,6 +122,13 @@ export class FrameWatcher {
   expect(what, expected, ignore) {
     return this.which(what, {[what]: expected}, ignore);
   }
+
+  // The reference of the side whose kick-off the page shows.
+  async kickOff(references) {
+    const side = await this.which('a kick-off of either side',
+                                  Object.fromEntries(references.map((r, i) => [i, r.frames.kick_off])), MATCH_CLOCK);
+    return references[side];
+  }
 }
 
 // The browser's word that the page is hidden or shown again, as a tab in the

@@ -150,9 +150,7 @@ async function aMatchByTouch(browser, url, references, errors) {
   await fingers.tapPad('down');
   await fingers.expect('the menu on TWO PLAYERS', any.menu_two_players, MENU_BALLS);
   await fingers.tapButton('enter');
-  const side = await fingers.which('a kick-off of either side',
-                                   Object.fromEntries(references.map((r, i) => [i, r.frames.kick_off])), MATCH_CLOCK);
-  const frames = references[side].frames;
+  const {frames} = await fingers.kickOff(references);
 
   // Nine moves up: two fingers, a tap on the pad, three taps on the pitch
   // straight above the ball, three more on the pad.
@@ -185,7 +183,7 @@ async function aMatchByTouch(browser, url, references, errors) {
 }
 
 // Landscape: the controls in the margins; a key hides them and gives the
-// picture the whole window, a touch brings them back.
+// picture the whole window, a touch brings them back; the small buttons.
 async function landscape(browser, url, errors) {
   const page = await phonePage(browser, url, 844, 390, errors);
   await checkPlaces(page, 844, 390);
@@ -198,6 +196,18 @@ async function landscape(browser, url, errors) {
   await fingers.start();
   await fingers.tap(10, 10);
   await checkPlaces(page, 844, 390);
+  // The conveniences' own buttons: the card (any tap closes it), the pause,
+  // mute and back.
+  await fingers.tapButton('tool-help');
+  check(!await page.$eval('#card', card => card.hidden), 'the "?" button showed no card');
+  await fingers.tap(10, 10);
+  check(await page.$eval('#card', card => card.hidden), 'a tap left the card shown');
+  for (const [tool, mark, still] of [['pause', 'PAUSED', true], ['pause', '', false], ['mute', 'SOUND OFF', false],
+                                     ['mute', 'VOLUME 100', false]]) {
+    await fingers.tapButton(`tool-${tool}`);
+    check(await markText(page) === mark, `the ${tool} button marks "${await markText(page)}", not "${mark}"`);
+    check(await timeStandsStill(page) === still, `after the ${tool} button the game's time ${still ? 'went on' : 'stood still'}`);
+  }
   await noScrollNoZoom(page, 'in landscape');
   await page.close();
 }
@@ -318,9 +328,7 @@ async function conveniencesAndAGamepad(browser, url, references, work, errors) {
   await push([13]);  // d-pad down
   await watcher.expect('the menu on TWO PLAYERS', any.menu_two_players, MENU_BALLS);
   await push([0]);
-  const side = await watcher.which('a kick-off of either side',
-                                   Object.fromEntries(references.map((r, i) => [i, r.frames.kick_off])), MATCH_CLOCK);
-  const reference = references[side].frames;
+  const reference = (await watcher.kickOff(references)).frames;
   for (let n = 0; n < 5; ++n) await push([12]);  // d-pad up
   for (let n = 0; n < 4; ++n) await push([], [0.05, -0.9, 0, 0]);  // the stick up and back
   await watcher.expect('the goal after nine moves up', reference.goal, MATCH_CLOCK);
