@@ -327,4 +327,6 @@
   };
 
   applyLevel(false);
+  // The picture was laid out before this script ran.
+  Module.turfwickLayOut();
 })();

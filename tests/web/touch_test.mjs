@@ -219,6 +219,14 @@ async function timeStandsStill(page) {
   return await page.evaluate(() => turfwick.now()) === before;
 }
 
+// A mark or card stands over the picture, within it.
+async function overThePicture(page, id) {
+  const box = await rectOf(page, id), screen = await rectOf(page, 'screen');
+  check(box.width > 0 && box.x >= screen.x && box.y >= screen.y && box.x + box.width <= screen.x + screen.width + 1 &&
+        box.y + box.height <= screen.y + screen.height + 1,
+        `the ${id} (${JSON.stringify(box)}) is not over the picture (${JSON.stringify(screen)})`);
+}
+
 async function markText(page) {
   return page.$eval('#mark', element => (element.hidden ? '' : element.textContent));
 }
@@ -263,11 +271,13 @@ async function conveniencesAndAGamepad(browser, url, references, work, errors) {
   await page.keyboard.press('F1');
   check(!await page.$eval('#card', card => card.hidden), 'F1 showed no card');
   check(/MIT licence/.test(await page.$eval('#card', card => card.textContent)), 'the card has no licence line');
+  await overThePicture(page, 'card');
   check(await timeStandsStill(page), 'the game\'s time went on under the keys card');
   await page.keyboard.press('Enter');
   check(await page.$eval('#card', card => card.hidden), 'a key left the card shown');
   await page.keyboard.press('Pause');
   check(await markText(page) === 'PAUSED', `paused, the page marks "${await markText(page)}"`);
+  await overThePicture(page, 'mark');
   check(await timeStandsStill(page), 'the game\'s time went on while paused');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Pause');
