@@ -3,14 +3,14 @@
 # it: `make run` only the game and what it needs, `make test` everything.
 # `make web` builds the web page into build-web/ (`make test` builds and tests it too).
 # `make test` with CI=true in the environment also runs the sanitizer builds
-# and short fuzz runs; see the README's testing section for the other targets.
+# and short fuzz runs; see HACKING.md's test suite for the other targets.
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool openbox wmctrl x11-apps x11-utils python3 python3-numpy python3-pil libxtst6 faketime \
-  desktop-file-utils appstream man-db lintian $(PACKAGE_PACKAGES)
+  desktop-file-utils appstream man-db lintian reuse $(PACKAGE_PACKAGES)
 # What CPack needs for the package's dependencies (dpkg-shlibdeps and file).
 PACKAGE_PACKAGES = dpkg-dev file
 SANITIZER_PACKAGES = clang libclang-rt-14-dev

@@ -47,6 +47,7 @@ TEST(CommandLine, EachOptionSetsItsSetting) {
       {{"--volume=100"}, with([](WindowOptions& o) { o.volume = 100; })},
       {{"--mute"}, with([](WindowOptions& o) { o.muted = true; })},
       {{"--pause-on-focus-loss"}, with([](WindowOptions& o) { o.pause_on_focus_loss = true; })},
+      {{"--mark-ball"}, with([](WindowOptions& o) { o.mark_ball = true; })},
       {{"--record", "my game.txt"}, with([](WindowOptions& o) { o.record = "my game.txt"; })},
       {{"--replay=old.txt", "--end-screen", "s", "--end-state", "j"}, with([](WindowOptions& o) {
          o.replay = "old.txt";
@@ -110,8 +111,8 @@ TEST(CommandLine, HelpListsEveryOptionTheKeysAndThePlaces) {
     EXPECT_EQ(parsed.exit_status, 0);
     EXPECT_EQ(parsed.err, "");
     for (const char* word : {"usage: turfwick", "--fullscreen", "--window", "--scale N", "--volume PERCENT", "--mute",
-                             "--pause-on-focus-loss", "--help", "--version", "Home, PgUp, PgDn, End", "Esc", "F1",
-                             "Pause, F5", "F6", "F7, F8", "Alt+Enter, F11", "F12", "controller",
+                             "--pause-on-focus-loss", "--mark-ball", "--help", "--version", "Home, PgUp, PgDn, End", "Esc", "F1",
+                             "Pause, F5", "F6", "F7, F8", "F9", "Alt+Enter, F11", "F12", "controller",
                              "/home/someone/.config/turfwick/settings", "/home/someone/Pictures"})
       EXPECT_NE(parsed.out.find(word), std::string::npos) << word;
     // Fits a terminal of 80 columns.

@@ -24,6 +24,7 @@ Settings some_settings() {
   settings.volume = 30;
   settings.muted = true;
   settings.pause_on_focus_loss = true;
+  settings.mark_ball = true;
   settings.bindings = {{"Q", "home"}, {"Keypad 8", "up"}, {"=", "enter"}};
   return settings;
 }
@@ -54,13 +55,14 @@ TEST(Settings, NoFileGivesTheDefaultsQuietly) {
 TEST(Settings, ReadsEveryLineAndIgnoresCommentsAndSpace) {
   const auto parsed = parse_settings(
       "# a comment\n\n  fullscreen = yes \nwindow=640x480\r\nvolume = 0\nmute = no\npause-on-focus-loss = yes\n"
-      "bind a = left\nbind Keypad 9 = pgup\n");
+      "mark-ball = yes\nbind a = left\nbind Keypad 9 = pgup\n");
   ASSERT_EQ(parsed.error, "");
   EXPECT_TRUE(parsed.settings.fullscreen);
   EXPECT_EQ(parsed.settings.window_width, 640);
   EXPECT_EQ(parsed.settings.window_height, 480);
   EXPECT_EQ(parsed.settings.volume, 0);
   EXPECT_TRUE(parsed.settings.pause_on_focus_loss);
+  EXPECT_TRUE(parsed.settings.mark_ball);
   EXPECT_EQ(parsed.settings.bindings, (std::vector<std::pair<std::string, std::string>>{{"a", "left"}, {"Keypad 9", "pgup"}}));
 }
 
@@ -76,6 +78,7 @@ TEST(Settings, ADamagedLineIsNamed) {
       {"window = 100x100\n", "line 1: bad value '100x100' for window"},
       {"window = big\n", "line 1: bad value 'big' for window"},
       {"colour = red\n", "line 1: unknown setting 'colour'"},
+      {"mark-ball = on\n", "line 1: bad value 'on' for mark-ball"},
       {"bind Q = jump\n", "line 1: bad value 'jump' for bind Q"},
       {"bind NoSuchKey = up\n", "line 1: unknown key 'NoSuchKey'"},
       {"\x01\x02\xff\n", "line 1 has no '='"},

@@ -115,6 +115,7 @@ TEST(WindowKeys, TheWindowKeepsKeysTheGameNeverReads) {
       {SDLK_F6, KMOD_NONE, WindowAction::mute},
       {SDLK_F7, KMOD_NONE, WindowAction::volume_down},
       {SDLK_F8, KMOD_SHIFT, WindowAction::volume_up},
+      {SDLK_F9, KMOD_NONE, WindowAction::mark_ball},
       {SDLK_F11, KMOD_NONE, WindowAction::fullscreen},
       {SDLK_RETURN, KMOD_LALT, WindowAction::fullscreen},
       {SDLK_F12, KMOD_NONE, WindowAction::screenshot},

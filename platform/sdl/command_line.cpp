@@ -48,6 +48,8 @@ constexpr Option option_table[] = {
      [](WindowOptions& options, const std::string&) { options.muted = true; }},
     {"--pause-on-focus-loss", nullptr, "pause while the window has no focus or is minimised",
      [](WindowOptions& options, const std::string&) { options.pause_on_focus_loss = true; }},
+    {"--mark-ball", nullptr, "ring the ball in a match, over the picture",
+     [](WindowOptions& options, const std::string&) { options.mark_ball = true; }},
     {"--record", "FILE", "write the session to FILE as a runner script",
      [](WindowOptions& options, const std::string& value) { options.record = file_name(value); }},
     {"--replay", "FILE", "show a recording or script in real time (Esc ends it)",
@@ -100,13 +102,14 @@ std::string help_text(const HelpPlaces& places) {
       "  Pause, F5               pause and go on\n"
       "  F6                      mute and unmute\n"
       "  F7, F8                  volume down, up\n"
+      "  F9                      a ring around the ball on and off\n"
       "  Alt+Enter, F11          full screen on and off\n"
       "  F12                     screenshot (a 320x200 PNG)\n"
       "A game controller: the d-pad or left stick moves, A or Start is Enter,\n"
       "B or Back is Esc.\n"
       "\n"
-      "Settings (full screen, window size, volume, mute, pause on focus loss and\n"
-      "extra key bindings such as \"bind Q = home\") are kept in\n"
+      "Settings (full screen, window size, volume, mute, pause on focus loss, the\n"
+      "ball's ring and extra key bindings such as \"bind Q = home\") are kept in\n"
       "  " + places.settings_file + "\n"
       "Screenshots go to\n"
       "  " + (places.screenshot_folder == "." ? "the current folder (there is no XDG pictures folder)"

@@ -20,6 +20,7 @@ struct WindowOptions {
   std::optional<int> volume;  // percent
   std::optional<bool> muted;
   std::optional<bool> pause_on_focus_loss;
+  std::optional<bool> mark_ball;
   // A session recorded as a runner script, or a script replayed; the
   // screen's bytes and the game's variables written as the game ends (for
   // tests).

@@ -78,6 +78,7 @@ std::optional<WindowAction> window_action(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_F6: return WindowAction::mute;
     case SDLK_F7: return WindowAction::volume_down;
     case SDLK_F8: return WindowAction::volume_up;
+    case SDLK_F9: return WindowAction::mark_ball;
     case SDLK_F12: return WindowAction::screenshot;
     default: return std::nullopt;
   }

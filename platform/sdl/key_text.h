@@ -28,7 +28,7 @@ std::vector<std::string> key_texts_of_text(const char* utf8);
 bool toggles_fullscreen(SDL_Keycode key, Uint16 modifiers);
 
 // The keys the window keeps for itself, none of which the game reads.
-enum class WindowAction { fullscreen, help, pause, mute, volume_down, volume_up, screenshot };
+enum class WindowAction { fullscreen, help, pause, mute, volume_down, volume_up, mark_ball, screenshot };
 std::optional<WindowAction> window_action(SDL_Keycode key, Uint16 modifiers);
 
 }  // namespace platform::sdl

@@ -1,6 +1,6 @@
 #include "platform/sdl/overlay.h"
 
-#include <string_view>
+#include <algorithm>
 
 #include "platform/draw/font.h"
 
@@ -25,6 +25,7 @@ constexpr std::string_view help_lines[] = {
     "Any screen    F1: this card",
     "              Pause, F5: pause",
     "              F6: mute, F7 F8: volume",
+    "              F9: ring the ball",
     "              F11, Alt+Enter:",
     "                full screen on, off",
     "              F12: screenshot",
@@ -39,6 +40,13 @@ constexpr PixelRect help_card{cell / 2, (25 - help_rows - 2) * cell / 2, 39 * ce
 
 constexpr std::string_view paused_text = "PAUSED";
 constexpr PixelRect paused_mark{(40 - 10) * cell / 2, 12 * cell - cell / 2, 10 * cell, 2 * cell};
+
+constexpr PixelRect level_mark{(40 - 20) * cell / 2, cell, 20 * cell, 2 * cell};
+
+// The ring's ink lies between these distances from the ball's pixel, its
+// rim of paper outside it up to the outer one; as squares, in pixels.
+constexpr int ring_inner = 3 * 3, ring_ink = 4 * 4 + 4, ring_rim = 5 * 5 + 5;
+constexpr int ring_reach = 5;
 
 void fill(RgbFrame& rgb, const PixelRect& rect, std::uint32_t colour) {
   for (int y = rect.y; y < rect.y + rect.height; ++y)
@@ -70,6 +78,33 @@ PixelRect overlay_area(Overlay overlay) {
     case Overlay::none: break;
   }
   return {};
+}
+
+PixelRect level_mark_area() { return level_mark; }
+
+void paint_level_mark(std::string_view line, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper) {
+  line = line.substr(0, level_mark.width / cell - 2);
+  box(rgb, level_mark, ink, paper);
+  text(rgb, level_mark.x + (level_mark.width - static_cast<int>(line.size()) * cell) / 2, level_mark.y + cell / 2,
+       line, ink);
+}
+
+PixelRect ball_ring_area(FramePoint ball) {
+  const int left = std::max(0, ball.x - ring_reach), top = std::max(0, ball.y - ring_reach);
+  const int right = std::min(screen_width - 1, ball.x + ring_reach);
+  const int bottom = std::min(screen_height - 1, ball.y + ring_reach);
+  if (left > right || top > bottom) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+void paint_ball_ring(FramePoint ball, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper) {
+  const PixelRect area = ball_ring_area(ball);
+  for (int y = area.y; y < area.y + area.height; ++y)
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      const int distance = (x - ball.x) * (x - ball.x) + (y - ball.y) * (y - ball.y);
+      if (distance <= ring_inner || distance > ring_rim) continue;
+      rgb[static_cast<std::size_t>(y) * screen_width + x] = distance <= ring_ink ? ink : paper;
+    }
 }
 
 void paint_overlay(Overlay overlay, RgbFrame& rgb, std::uint32_t ink, std::uint32_t paper) {

@@ -71,6 +71,8 @@ ParsedSettings parse_settings(const std::string& text) {
       ok = read_yes_no(value, settings.muted);
     } else if (name == "pause-on-focus-loss") {
       ok = read_yes_no(value, settings.pause_on_focus_loss);
+    } else if (name == "mark-ball") {
+      ok = read_yes_no(value, settings.mark_ball);
     } else if (name.starts_with("bind ")) {
       const std::string key = trimmed(name.substr(5));
       if (!bound_key_code(key)) {
@@ -102,6 +104,7 @@ std::string settings_text(const Settings& settings) {
   text += "volume = " + std::to_string(settings.volume) + "\n";
   text += std::string("mute = ") + yes_no(settings.muted) + "\n";
   text += std::string("pause-on-focus-loss = ") + yes_no(settings.pause_on_focus_loss) + "\n";
+  text += std::string("mark-ball = ") + yes_no(settings.mark_ball) + "\n";
   for (const auto& [key, game_key] : settings.bindings) text += "bind " + key + " = " + game_key + "\n";
   return text;
 }

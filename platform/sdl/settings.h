@@ -6,6 +6,7 @@
 //   volume = 100
 //   mute = no
 //   pause-on-focus-loss = no
+//   mark-ball = no
 //   bind Q = home
 //
 // Read at the start; written whole (never half) when the person changes one
@@ -25,6 +26,7 @@ struct Settings {
   int volume = 100;                         // percent
   bool muted = false;
   bool pause_on_focus_loss = false;
+  bool mark_ball = false;  // a ring around the ball, over the picture
   // A key, as SDL names it, and the game's key it stands for.
   std::vector<std::pair<std::string, std::string>> bindings;
   friend bool operator==(const Settings&, const Settings&) = default;

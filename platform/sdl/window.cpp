@@ -127,28 +127,71 @@ bool Window::attach_surface() {
   return true;
 }
 
+std::optional<FramePoint> Window::ringed_ball(const Frame& frame) const {
+  return ball_ring_ ? frame.ball : std::nullopt;
+}
+
 std::vector<PixelRect> Window::compose(std::vector<PixelRect> parts) {
   for (const PixelRect& part : parts) convert_frame(shown_.pixels, colours_, part, rgb_);
-  if (overlay_ == Overlay::none || parts.empty()) return parts;
-  // The overlay is painted again over what changed; drawing it whole is
-  // cheap beside a frame.
+  const std::optional<FramePoint> ball = ringed_ball(shown_);
+  if ((overlay_ == Overlay::none && level_line_.empty() && !ball) || parts.empty()) return parts;
+  // What lies over the picture is painted again over what changed; drawing
+  // it whole is cheap beside a frame. The card and the paused mark on top.
   const SDL_PixelFormat* format = (staging_ ? staging_ : surface_)->format;
-  paint_overlay(overlay_, rgb_, SDL_MapRGB(format, 255, 255, 255), SDL_MapRGB(format, 0, 0, 0));
-  parts.push_back(overlay_area(overlay_));
+  const std::uint32_t ink = SDL_MapRGB(format, 255, 255, 255), paper = SDL_MapRGB(format, 0, 0, 0);
+  if (ball) {
+    paint_ball_ring(*ball, rgb_, ink, paper);
+    parts.push_back(ball_ring_area(*ball));
+  }
+  if (!level_line_.empty()) {
+    paint_level_mark(level_line_, rgb_, ink, paper);
+    parts.push_back(level_mark_area());
+  }
+  if (overlay_ != Overlay::none) {
+    paint_overlay(overlay_, rgb_, ink, paper);
+    parts.push_back(overlay_area(overlay_));
+  }
   return parts;
 }
 
-void Window::set_overlay(Overlay overlay) {
-  if (overlay == overlay_) return;
-  overlay_ = overlay;
-  if (!surface_) return;
-  std::vector<PixelRect> parts = compose({whole_frame});
+void Window::draw_now(const std::vector<PixelRect>& parts) {
   if (minimised_) {
     stale_ = true;
     return;
   }
   const std::vector<SDL_Rect> rects = draw(parts);
   SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void Window::set_overlay(Overlay overlay) {
+  if (overlay == overlay_) return;
+  overlay_ = overlay;
+  if (surface_) draw_now(compose({whole_frame}));
+}
+
+void Window::set_ball_ring(bool shown) {
+  if (shown == ball_ring_) return;
+  const std::optional<FramePoint> ball = shown_.ball;
+  ball_ring_ = shown;
+  if (surface_ && ball) draw_now(compose({ball_ring_area(*ball)}));
+}
+
+void Window::show_level_mark(std::string line, std::chrono::steady_clock::time_point until) {
+  level_line_ = std::move(line);
+  level_mark_until_ = until;
+  if (surface_) draw_now(compose({level_mark_area()}));
+}
+
+std::optional<std::chrono::steady_clock::time_point> Window::level_mark_end() const {
+  if (level_line_.empty()) return std::nullopt;
+  return level_mark_until_;
+}
+
+void Window::end_level_mark(std::chrono::steady_clock::time_point now) {
+  if (level_line_.empty() || now < level_mark_until_) return;
+  level_line_.clear();
+  // What the mark covered, and what else lies over the picture there.
+  if (surface_) draw_now(compose({level_mark_area()}));
 }
 
 ColourTable Window::colour_table(const Palette& palette) const {
@@ -175,15 +218,14 @@ void Window::show(const Frame& frame) {
   } else {
     parts = changed_parts(shown_.pixels, frame.pixels);
   }
+  // A ring that moved or went: where it was is drawn again too.
+  if (const auto before = ringed_ball(shown_), after = ringed_ball(frame); before != after) {
+    if (before) parts.push_back(ball_ring_area(*before));
+    if (after) parts.push_back(ball_ring_area(*after));
+  }
   shown_ = frame;
   if (parts.empty()) return;
-  parts = compose(parts);
-  if (minimised_) {
-    stale_ = true;
-    return;
-  }
-  const std::vector<SDL_Rect> rects = draw(parts);
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  draw_now(compose(parts));
 }
 
 std::vector<SDL_Rect> Window::draw(const std::vector<PixelRect>& parts) {

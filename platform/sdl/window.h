@@ -8,8 +8,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/overlay.h"
@@ -67,6 +69,14 @@ class Window {
 
   // Draws the overlay over the picture (or takes it away).
   void set_overlay(Overlay overlay);
+  // Rings the ball over the picture, in a match, or stops.
+  void set_ball_ring(bool shown);
+  // Shows a line of the sound's level over the picture until the moment.
+  void show_level_mark(std::string line, std::chrono::steady_clock::time_point until);
+  // When the level mark is to go; nothing while none shows.
+  std::optional<std::chrono::steady_clock::time_point> level_mark_end() const;
+  // Takes the level mark away once its time has come.
+  void end_level_mark(std::chrono::steady_clock::time_point now);
   // The game's frame last shown, without any overlay.
   const Frame& shown() const { return shown_; }
 
@@ -79,6 +89,10 @@ class Window {
   // Converts the parts of the frame through the colours, with the overlay
   // over them; the parts to draw.
   std::vector<PixelRect> compose(std::vector<PixelRect> parts);
+  // Draws the parts of the frame (composed) into the window at once.
+  void draw_now(const std::vector<PixelRect>& parts);
+  // The ring's place on this frame, when it is shown.
+  std::optional<FramePoint> ringed_ball(const Frame& frame) const;
   // Scales the parts into the window's pixels; returns where they landed.
   std::vector<SDL_Rect> draw(const std::vector<PixelRect>& parts);
   ColourTable colour_table(const Palette& palette) const;
@@ -89,6 +103,9 @@ class Window {
   PixelRect area_;
   std::optional<Scaler> scaler_;
   Overlay overlay_ = Overlay::none;
+  bool ball_ring_ = false;
+  std::string level_line_;  // empty: no level mark
+  std::chrono::steady_clock::time_point level_mark_until_;
   // With no window manager, full screen is the window moved and sized over
   // the display, and back to where it was.
   bool covering_display_ = false;

@@ -1,6 +1,7 @@
 #include "platform/sdl/window_controls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,8 @@ namespace platform::sdl {
 namespace {
 
 constexpr int volume_step = 10;
+// How long the mark of a volume or mute change stays over the picture.
+constexpr auto level_mark_time = std::chrono::seconds(1);
 
 void say(const std::string& line) { std::fprintf(stderr, "turfwick: %s\n", line.c_str()); }
 
@@ -52,6 +55,7 @@ Settings settings_for_run(const Settings& kept, const WindowOptions& options) {
   if (options.volume) live.volume = *options.volume;
   if (options.muted) live.muted = *options.muted;
   if (options.pause_on_focus_loss) live.pause_on_focus_loss = *options.pause_on_focus_loss;
+  if (options.mark_ball) live.mark_ball = *options.mark_ball;
   return live;
 }
 
@@ -65,6 +69,7 @@ WindowControls::WindowControls(Window& window, WindowLink& host, Settings kept, 
   // The window as it came: a size the window took for itself is no change.
   if (!live_.fullscreen) window_.size(live_.window_width, live_.window_height);
   apply_level();
+  window_.set_ball_ring(live_.mark_ball);
 }
 
 void WindowControls::keep(const std::function<void(Settings&)>& change) {
@@ -131,14 +136,20 @@ void WindowControls::act(WindowAction action) {
     case WindowAction::mute:
       keep([muted = !live_.muted](Settings& settings) { settings.muted = muted; });
       apply_level();
+      show_level();
       break;
     case WindowAction::volume_down:
     case WindowAction::volume_up: {
       const int step = action == WindowAction::volume_up ? volume_step : -volume_step;
       keep([volume = std::clamp(live_.volume + step, 0, 100)](Settings& settings) { settings.volume = volume; });
       apply_level();
+      show_level();
       break;
     }
+    case WindowAction::mark_ball:
+      keep([shown = !live_.mark_ball](Settings& settings) { settings.mark_ball = shown; });
+      window_.set_ball_ring(live_.mark_ball);
+      break;
     case WindowAction::screenshot:
       take_screenshot();
       break;
@@ -153,6 +164,11 @@ void WindowControls::update_pause() {
 }
 
 void WindowControls::apply_level() { set_audio_level(live_.muted ? 0 : live_.volume); }
+
+void WindowControls::show_level() {
+  const std::string line = "VOLUME " + std::to_string(live_.volume) + "%" + (live_.muted ? " MUTED" : "");
+  window_.show_level_mark(line, std::chrono::steady_clock::now() + level_mark_time);
+}
 
 void WindowControls::take_screenshot() {
   const Frame& frame = window_.shown();

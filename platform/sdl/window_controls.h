@@ -1,7 +1,7 @@
 // Everything a person does at the window besides the game's own keys: the
-// window's keys (key_text.h), pause, the help card, volume and mute,
-// screenshots, focus, extra key bindings, game controllers, and keeping the
-// settings. Keys kept here never reach the game's key queue; while the game
+// window's keys (key_text.h), pause, the help card, volume and mute (with a
+// short mark over the picture), the ball's ring, screenshots, focus, extra
+// key bindings, game controllers, and keeping the settings. Keys kept here never reach the game's key queue; while the game
 // is paused or the help card shows, no key reaches it at all.
 //
 // Lives on the main thread with the window.
@@ -40,6 +40,7 @@ class WindowControls {
   void press(SDL_Keycode key, Uint16 modifiers, bool repeat);
   void update_pause();
   void apply_level();
+  void show_level();
   void take_screenshot();
   // Keeps a change made in the window: the file gets it, the rest as it was.
   void keep(const std::function<void(Settings&)>& change);

@@ -1,22 +1,33 @@
 // What the window's event loop and a host under it share, whichever host it
 // is: key presses and the quit request go to the game's side, the presented
 // frame comes back. The window's thread calls press(), request_quit() and
-// take_frame(); the game thread hands frames over.
+// take_frame(); the game thread hands frames over, with where the game's
+// description says the ball stands.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/frame/frame_buffer.h"
+#include "platform/game.h"
 
 namespace platform::sdl {
 
-// What the window shows: the pixels and the palette, taken together.
+// A pixel of the frame.
+struct FramePoint {
+  int x = 0, y = 0;
+  friend bool operator==(const FramePoint&, const FramePoint&) = default;
+};
+
+// What the window shows: the pixels and the palette, taken together, and
+// the ball's pixel while a match is on.
 struct Frame {
   decltype(Screen::pixels) pixels{};
   Palette palette{};
+  std::optional<FramePoint> ball{};
 };
 
 class WindowLink {
@@ -33,6 +44,8 @@ class WindowLink {
   bool take_frame(Frame& frame, std::uint64_t& serial);
   // Runs on the game thread after each frame handed over, to wake the window.
   std::function<void()> on_present;
+  // Read on the game thread with each frame handed over (nothing: no ball).
+  GameView (*describe_game)() = nullptr;
 
  protected:
   // The game thread's side of present().

@@ -117,7 +117,13 @@ class EventLoop {
   int run() {
     for (;;) {
       SDL_Event event;
-      if (!events_.wait(event)) {
+      // A mark over the picture that is to go in time wakes the loop then.
+      if (const auto mark_end = window_.level_mark_end()) {
+        if (!events_.wait_until(*mark_end, event)) {
+          window_.end_level_mark(steady_clock::now());
+          continue;
+        }
+      } else if (!events_.wait(event)) {
         const std::string error = SDL_GetError();
         quit();
         print_error(error);
@@ -315,6 +321,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   install_host(&session.host());
   event_wait.emplace(window->x_connection());
   running_host = &session.link();
+  session.link().describe_game = game.view;
   if (quit_signalled) session.link().request_quit();
   start_audio();
   int status = 0;

@@ -71,26 +71,31 @@
   style.textContent = `
     #over { position: absolute; pointer-events: none; overflow: hidden; }
     #ring { position: absolute; inset: 0; width: 100%; height: 100%; }
-    #mark, #card { position: absolute; left: 50%; transform: translateX(-50%); margin: 0; color: #fff;
+    #mark, #level, #card { position: absolute; left: 50%; transform: translateX(-50%); margin: 0; color: #fff;
                    background: #000; border: 1px solid #fff; font: inherit; font-family: monospace;
                    white-space: pre; }
     #mark { top: 45%; padding: 0.4em 1.2em; font-size: 1.8em; }
+    #level { top: 4%; padding: 0.4em 1.2em; font-size: 1.8em; }
     #card { top: 2%; padding: 0.5em 1em; line-height: 1.15; }
-    #mark[hidden], #card[hidden] { display: none; }`;
+    #mark[hidden], #level[hidden], #card[hidden] { display: none; }`;
   document.head.append(style);
 
   const over = document.createElement('div');
   over.id = 'over';
   const ring = document.createElement('canvas');
   ring.id = 'ring';
+  // The paused mark in the middle, a level change's mark at the top.
   const mark = document.createElement('p');
   mark.id = 'mark';
   mark.hidden = true;
+  const levelMark = document.createElement('p');
+  levelMark.id = 'level';
+  levelMark.hidden = true;
   const card = document.createElement('pre');
   card.id = 'card';
   card.hidden = true;
   card.textContent = helpLines.join('\n');
-  over.append(ring, mark, card);
+  over.append(ring, mark, levelMark, card);
   document.body.append(over);
 
   let area = {x: 0, y: 0, width: 0, height: 0};
@@ -118,9 +123,10 @@
     const seen = view();
     if (seen.screen !== 'match') return;
     const scale = ring.width / width;
-    context.lineWidth = Math.max(2, scale / 2);
-    // (emscripten's minifier breaks a destructuring for-of: forEach instead)
-    [['#000', 5.5], ['#ff0', 4.5]].forEach(([colour, radius]) => {
+    context.lineWidth = Math.max(2, scale);
+    // White with a black rim, as the window's; emscripten's minifier breaks a
+    // destructuring for-of: forEach instead.
+    [['#000', 5], ['#fff', 4]].forEach(([colour, radius]) => {
       context.strokeStyle = colour;
       context.beginPath();
       context.arc((seen.ball_x + 0.5) * scale, (seen.ball_y + 0.5) * ring.height / height, radius * scale, 0, 2 * Math.PI);
@@ -136,16 +142,12 @@
     }
   };
 
-  let markTimer = null;
-  function showMark(text, lasting) {
-    clearTimeout(markTimer);
-    mark.textContent = text;
-    mark.hidden = false;
-    markTimer = lasting ? null : setTimeout(() => {
-      mark.hidden = true;
-      markTimer = null;
-      updatePause();
-    }, markMs);
+  let levelTimer = null;
+  function showLevel(text) {
+    clearTimeout(levelTimer);
+    levelMark.textContent = text;
+    levelMark.hidden = false;
+    levelTimer = setTimeout(() => { levelMark.hidden = true; }, markMs);
   }
 
   // --- Pause and the card ---------------------------------------------------
@@ -158,8 +160,8 @@
     if (running()) Module._turfwick_set_paused(now ? 1 : 0);
     Module.turfwickHoldSound(now);
     card.hidden = !helpShown;
-    if (!helpShown && (pausedByKey || pausedByHiding)) showMark('PAUSED', true);
-    else if (markTimer === null) mark.hidden = true;
+    mark.textContent = 'PAUSED';
+    mark.hidden = helpShown || !now;
   }
 
   document.addEventListener('visibilitychange', () => {
@@ -171,7 +173,7 @@
 
   function applyLevel(announce) {
     Module.turfwickSetLevel(settings.muted ? 0 : settings.volume / 100);
-    if (announce) showMark(settings.muted ? 'SOUND OFF' : `VOLUME ${settings.volume}`, false);
+    if (announce) showLevel(`VOLUME ${settings.volume}%${settings.muted ? ' MUTED' : ''}`);
   }
 
   // --- Screenshot -----------------------------------------------------------

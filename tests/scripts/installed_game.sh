@@ -42,9 +42,12 @@ output=$(desktop-file-validate "$desktop_file" 2>&1) && [ -z "$output" ] ||
 output=$(appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" 2>&1) ||
   fail "appstreamcli validate: $output"
 
-# Each page renders without a warning and, like the README, names every
-# option and key that its program's --help names.
+# Each page renders without a warning and, like the README (the game's) or
+# HACKING.md (the runner's), names every option and key that its program's
+# --help names.
 for page in turfwick turfwick-headless; do
+  guide=README.md
+  [ "$page" = turfwick-headless ] && guide=HACKING.md
   if ! MANWIDTH=200 man --warnings -l "$prefix/share/man/man6/$page.6.gz" >"$work/$page.txt" 2>"$work/man.err" ||
     [ -s "$work/man.err" ]; then
     fail "man -l $page.6.gz: $(cat "$work/man.err")"
@@ -57,7 +60,7 @@ for page in turfwick turfwick-headless; do
     tr ',' '\n' | sed 's/^ *//' >>"$work/$page.names"
   while read -r name; do
     grep -q -w -F -- "$name" "$work/$page.txt" || fail "$page(6) does not name $name"
-    grep -q -w -F -- "$name" "$source_dir/README.md" || fail "the README does not name $name of $page"
+    grep -q -w -F -- "$name" "$source_dir/$guide" || fail "$guide does not name $name of $page"
   done <"$work/$page.names"
 done
 [ "$(grep -c . "$work/turfwick.names")" -ge 20 ] || fail "turfwick --help names too few options and keys"

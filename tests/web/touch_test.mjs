@@ -202,10 +202,10 @@ async function landscape(browser, url, errors) {
   check(!await page.$eval('#card', card => card.hidden), 'the "?" button showed no card');
   await fingers.tap(10, 10);
   check(await page.$eval('#card', card => card.hidden), 'a tap left the card shown');
-  for (const [tool, mark, still] of [['pause', 'PAUSED', true], ['pause', '', false], ['mute', 'SOUND OFF', false],
-                                     ['mute', 'VOLUME 100', false]]) {
+  for (const [tool, id, mark, still] of [['pause', 'mark', 'PAUSED', true], ['pause', 'mark', '', false],
+                                         ['mute', 'level', 'VOLUME 100% MUTED', false], ['mute', 'level', 'VOLUME 100%', false]]) {
     await fingers.tapButton(`tool-${tool}`);
-    check(await markText(page) === mark, `the ${tool} button marks "${await markText(page)}", not "${mark}"`);
+    check(await markText(page, id) === mark, `the ${tool} button marks "${await markText(page, id)}", not "${mark}"`);
     check(await timeStandsStill(page) === still, `after the ${tool} button the game's time ${still ? 'went on' : 'stood still'}`);
   }
   await noScrollNoZoom(page, 'in landscape');
@@ -227,8 +227,9 @@ async function overThePicture(page, id) {
         `the ${id} (${JSON.stringify(box)}) is not over the picture (${JSON.stringify(screen)})`);
 }
 
-async function markText(page) {
-  return page.$eval('#mark', element => (element.hidden ? '' : element.textContent));
+// The paused mark's text, or a level change's, while shown.
+async function markText(page, id = 'mark') {
+  return page.$eval(`#${id}`, element => (element.hidden ? '' : element.textContent));
 }
 
 // F12's download, once it has landed in the folder.
@@ -290,12 +291,13 @@ async function conveniencesAndAGamepad(browser, url, references, work, errors) {
   check(await page.evaluate(() => turfwick.state().screen) === 'intro', 'an Enter kept from the game reached it');
 
   // The sound's level, each change marked.
-  for (const [key, mark, level] of [['F7', 'VOLUME 90', 0.9], ['F8', 'VOLUME 100', 1], ['F7', 'VOLUME 90', 0.9],
-                                    ['F6', 'SOUND OFF', 0]]) {
+  for (const [key, mark, level] of [['F7', 'VOLUME 90%', 0.9], ['F8', 'VOLUME 100%', 1], ['F7', 'VOLUME 90%', 0.9],
+                                    ['F6', 'VOLUME 90% MUTED', 0]]) {
     await page.keyboard.press(key);
-    check(await markText(page) === mark, `${key} marks "${await markText(page)}", not "${mark}"`);
+    check(await markText(page, 'level') === mark, `${key} marks "${await markText(page, 'level')}", not "${mark}"`);
     check(await page.evaluate(() => turfwick.level()) === level, `after ${key} the level is not ${level}`);
   }
+  await overThePicture(page, 'level');
   await page.keyboard.press('F9');
   check(Buffer.compare(await downloaded(page, downloads, 'at the intro'), any.intro.png) === 0,
         'F12\'s picture of the intro is not the runner\'s snapshot');
