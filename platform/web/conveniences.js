@@ -87,6 +87,7 @@
   // The paused mark in the middle, a level change's mark at the top.
   const mark = document.createElement('p');
   mark.id = 'mark';
+  mark.textContent = 'PAUSED';
   mark.hidden = true;
   const levelMark = document.createElement('p');
   levelMark.id = 'level';
@@ -98,9 +99,8 @@
   over.append(ring, mark, levelMark, card);
   document.body.append(over);
 
-  let area = {x: 0, y: 0, width: 0, height: 0};
   window.addEventListener('turfwick-layout', event => {
-    area = event.detail;
+    const area = event.detail;
     Object.assign(over.style, {left: `${area.x}px`, top: `${area.y}px`, width: `${area.width}px`,
                                height: `${area.height}px`, fontSize: `${area.height / 30}px`});
     const ratio = window.devicePixelRatio || 1;
@@ -160,7 +160,6 @@
     if (running()) Module._turfwick_set_paused(now ? 1 : 0);
     Module.turfwickHoldSound(now);
     card.hidden = !helpShown;
-    mark.textContent = 'PAUSED';
     mark.hidden = helpShown || !now;
   }
 
