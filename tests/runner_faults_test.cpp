@@ -4,6 +4,7 @@
 // half-written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,21 +42,25 @@ void write_script_of_size(const fs::path& path, std::size_t bytes) {
 
 }  // namespace
 
-TEST(RunnerFaults, AScriptItCannotReadIsRefusedWithStatus2) {
+TEST(RunnerFaults, AScriptItCannotReadOrThatIsNoRegularFileIsRefusedAtOnceWithStatus2) {
   TempDir dir;
   fs::create_directory(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);  // nobody writes it: reading would wait forever
+  fs::create_symlink("/dev/zero", dir / "zero");
   std::ofstream(dir / "locked.txt") << "at 0 stop\n";
   fs::permissions(dir / "locked.txt", fs::perms::none);
   const struct {
     const char* script;
     const char* message;
   } cases[] = {
-      {"folder", "cannot read folder: Is a directory"},
+      {"folder", "cannot read folder: a folder, not a regular file"},
+      {"fifo", "cannot read fifo: a FIFO, not a regular file"},
+      {"zero", "cannot read zero: a device, not a regular file"},
       {"locked.txt", "cannot read locked.txt: Permission denied"},
   };
   for (const auto& c : cases) {
     if (std::string(c.script) == "locked.txt" && geteuid() == 0) continue;  // root reads it all the same
-    const auto result = run_shell(dir, headless_command + " " + c.script);
+    const auto result = run_shell(dir, "timeout 10 " + headless_command + " " + c.script);
     EXPECT_EQ(result.status, 2) << c.script;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
@@ -134,8 +139,8 @@ TEST(RunnerFaults, AScriptOver64MiBIsRefusedFromAFileAndFromAnEndlessPipe) {
     std::string command;
     const char* message;
   } cases[] = {
-      {headless_command + " huge.txt", "huge.txt: the script is larger than 64 MiB"},
-      {"yes 'at 0 key a' | " + headless_command + " -", "-: the script is larger than 64 MiB"},
+      {headless_command + " huge.txt", "cannot read huge.txt: larger than 64 MiB"},
+      {"yes 'at 0 key a' | " + headless_command + " -", "cannot read -: larger than 64 MiB"},
   };
   for (const auto& c : cases) {
     const auto result = run_shell(dir, c.command);

@@ -1,8 +1,9 @@
 // The runner's output files in a shared folder or as root: a target that is
-// not a regular file, or a name with a control byte, is refused before the
-// run; a link planted at a temporary name is never followed; running out of
-// memory while building a file and a signal during its write leave nothing
-// behind.
+// not a regular file, a name with a control byte, an empty name and an output
+// naming the script or another output are refused before the run; a link
+// planted at a temporary name is never followed; running out of memory while
+// building a file and a signal during its write leave nothing behind; lines
+// that never ran are named a few and counted.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -204,4 +205,48 @@ TEST(RunnerOutputFiles, ASignalDuringALongWriteRemovesTheTemporaryFile) {
     }
     EXPECT_TRUE(caught_in_the_write) << strsignal(signal) << ": the write was never caught under way";
   }
+}
+
+TEST(RunnerOutputFiles, AnEmptyNameOrAnOutputNamingAnInputOrAnotherOutputIsRefusedBeforeTheRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string line;  // the script's command at tick 1, or none
+    std::string message;
+  } cases[] = {
+      {"--wav ''", {"--wav", ""}, "", "--wav takes a file name, not an empty one"},
+      {"--sound-log ''", {"--sound-log", ""}, "", "--sound-log takes a file name, not an empty one"},
+      {"--end-screen ''", {"--end-screen", ""}, "", "--end-screen takes a file name, not an empty one"},
+      {"--end-state ''", {"--end-state", ""}, "", "--end-state takes a file name, not an empty one"},
+      {"--gif ''", {"--gif", ""}, "", "--gif takes a file name, not an empty one"},
+      {"an output over the script", {"--end-state", "script.txt"}, "",
+       "--end-state names the same file as the script: script.txt"},
+      {"an output over the script by another name", {"--wav", "./sub/../script.txt"}, "",
+       "--wav names the same file as the script"},
+      {"two outputs at one file", {"--wav", "out", "--end-state", "./out"}, "",
+       "--end-state names the same file as --wav: ./out"},
+      {"a line over the script", {}, "at 1 state script.txt", "script.txt:2: line 2 names the same file as the script"},
+      {"a line over an output", {"--wav", "out.png"}, "at 1 snapshot out.png",
+       "--wav names the same file as line 2: out.png"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir / "sub");
+    const std::string script = "at 0 key a\n" + (c.line.empty() ? "" : c.line + "\n") + "at 2 stop\n";
+    const auto result = run_headless(dir, script, c.arguments);
+    EXPECT_EQ(result.status, 2) << c.name;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_EQ(read_file(dir / "script.txt"), script) << c.name;
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"sub"}) << c.name << ": the run wrote something";
+  }
+}
+
+TEST(RunnerOutputFiles, LinesThatNeverRanAreNamedAFewAndCounted) {
+  TempDir dir;
+  std::string script = "at 0 stop\n";
+  for (int i = 0; i < 100'000; ++i) script += "at 5 key a\n";
+  const auto result = run_headless(dir, script);
+  EXPECT_EQ(result.status, 4);
+  EXPECT_NE(result.err.find("lines 2, 3, 4, 5, 6 and 99995 more never ran"), std::string::npos) << result.err;
+  EXPECT_LT(result.err.size(), 300u);
 }

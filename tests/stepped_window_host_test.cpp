@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/script/recording_file.h"
+#include "platform/files/recording_file.h"
 #include "platform/script/script.h"
 #include "platform/sdl/stepped_window_host.h"
 #include "platform/services.h"
@@ -31,7 +31,7 @@ platform::Script script_of(const std::string& text) {
 TEST(SteppedWindowHost, AKeyInAWaitAKeyMayEndIsRecordedWithinTheTickAndAQuitAsAStop) {
   TempDir dir;
   const platform::TimerCount noon = 12 * 3600 * platform::timer_hz;
-  platform::RecordingFile recording((dir / "session.txt").string(), "a test", noon);
+  platform::RecordingFile recording((dir / "session.txt").string(), "a test", noon, {});
   SteppedWindowHost host(recording, noon);
   std::thread person([&] {
     std::this_thread::sleep_for(20ms);

@@ -4,7 +4,14 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
+#include "platform/files/file_clashes.h"
+#include "platform/files/script_file.h"
+#include "platform/files/temporary_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/frame/frame_buffer.h"
 #include "platform/frame/screen_bytes.h"
 #include "platform/headless/gif_recording.h"
@@ -12,7 +19,6 @@
 #include "platform/headless/output_files.h"
 #include "platform/run.h"
 #include "platform/script/script.h"
-#include "platform/script/script_file.h"
 #include "platform/script/script_schedule.h"
 #include "platform/shown_text.h"
 #include "platform/sound/sound_recording.h"
@@ -32,6 +38,7 @@ struct Options {
   std::string gif;
   GifOptions gif_options;
   bool gif_framing = false;  // --scale, --from, --to or --gif-once given
+  std::set<std::string> given;  // the output options given, an empty name too
 };
 
 constexpr int largest_gif_scale = 8;
@@ -114,10 +121,13 @@ Options parse_options(int argc, char** argv, const Game& game) {
       options.max_ticks = ticks;
     } else if (argument == "--sound-log") {
       options.sound_log = value();
+      options.given.insert(argument);
     } else if (argument == "--wav") {
       options.wav = value();
+      options.given.insert(argument);
     } else if (argument == "--gif") {
       options.gif = value();
+      options.given.insert(argument);
     } else if (argument == "--scale" || argument == "--from" || argument == "--to") {
       const std::string text = value();
       const bool scale = argument == "--scale";
@@ -136,8 +146,10 @@ Options parse_options(int argc, char** argv, const Game& game) {
       options.gif_framing = true;
     } else if (argument == "--end-screen") {
       options.end_screen = value();
+      options.given.insert(argument);
     } else if (argument == "--end-state") {
       options.end_state = value();
+      options.given.insert(argument);
     } else if (argument.size() > 1 && argument[0] == '-') {
       throw Refusal{"unknown option " + shown_text(argument, 40) + "\n" + usage};
     } else if (have_script) {
@@ -155,20 +167,37 @@ Options parse_options(int argc, char** argv, const Game& game) {
   return options;
 }
 
-// Every file the run would write must be one it may write; refused before
-// anything runs.
+// The output options given, each with its option's name; an empty name too,
+// which `given` tells apart from an option not given.
+std::vector<NamedFile> output_options(const Options& options) {
+  std::vector<NamedFile> outputs;
+  for (const auto& [name, path] : {std::pair{"--sound-log", &options.sound_log}, {"--wav", &options.wav},
+                                   {"--end-screen", &options.end_screen}, {"--end-state", &options.end_state},
+                                   {"--gif", &options.gif}})
+    if (options.given.count(name)) outputs.push_back({name, *path});
+  return outputs;
+}
+
+// Every file the run would write must be one it may write, and none the
+// script itself or another output option; refused before anything runs.
 void refuse_unwritable_outputs(const Options& options, const Script& script) {
-  for (const std::string* option :
-       {&options.sound_log, &options.wav, &options.end_screen, &options.end_state, &options.gif}) {
-    if (option->empty()) continue;
-    if (auto reason = unwritable_reason(*option))
-      throw Refusal{"cannot write " + shown_path(*option) + ": " + *reason};
+  const std::vector<NamedFile> outputs = output_options(options);
+  for (const NamedFile& output : outputs) {
+    if (output.path.empty()) throw Refusal{output.named_by + " takes a file name, not an empty one"};
+    if (auto reason = unwritable_reason(output.path))
+      throw Refusal{"cannot write " + shown_path(output.path) + ": " + *reason};
   }
+  const std::vector<NamedFile> script_file = {{"the script", options.script}};
+  if (const std::string clash = clashing_files(script_file, outputs); !clash.empty()) throw Refusal{clash};
   for (const ScriptCommand& command : script.commands) {
     if (command.kind == ScriptCommand::Kind::keys || command.kind == ScriptCommand::Kind::stop) continue;
+    const std::string where = shown_path(options.script) + ':' + std::to_string(command.line) + ": ";
     if (auto reason = unwritable_reason(command.path))
-      throw Refusal{shown_path(options.script) + ':' + std::to_string(command.line) + ": cannot write " +
-                    shown_path(command.path) + ": " + *reason};
+      throw Refusal{where + "cannot write " + shown_path(command.path) + ": " + *reason};
+    std::vector<NamedFile> line_and_options = outputs;
+    line_and_options.insert(line_and_options.begin(), {"line " + std::to_string(command.line), command.path});
+    if (const std::string clash = clashing_files(script_file, line_and_options); !clash.empty())
+      throw Refusal{where + clash};
   }
 }
 
@@ -188,13 +217,13 @@ class ScriptPlayer {
           for (const auto& key : command->keys) host_.press(key);
           break;
         case ScriptCommand::Kind::snapshot:
-          write_file(command->path, screen_png(screen));
+          write_whole_file_or_end(command->path, screen_png(screen));
           break;
         case ScriptCommand::Kind::palette:
-          write_file(command->path, palette_text(screen.palette));
+          write_whole_file_or_end(command->path, palette_text(screen.palette));
           break;
         case ScriptCommand::Kind::state:
-          write_file(command->path, game_.state_json());
+          write_whole_file_or_end(command->path, game_.state_json());
           break;
         case ScriptCommand::Kind::stop:
           stop_here = true;
@@ -221,13 +250,16 @@ class ScriptPlayer {
   std::int64_t max_ticks_;
 };
 
-// "lines 4, 9 and 12" of a script, for a message.
+// "lines 4, 9 and 12" of a script, for a message; past the first few, a count.
 std::string line_list(const std::vector<int>& lines) {
+  constexpr std::size_t named = 5;
   std::string text = lines.size() == 1 ? "line " : "lines ";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  const std::size_t shown = lines.size() > named + 1 ? named : lines.size();
+  for (std::size_t i = 0; i < shown; ++i) {
     if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
     text += std::to_string(lines[i]);
   }
+  if (shown < lines.size()) text += " and " + std::to_string(lines.size() - shown) + " more";
   return text;
 }
 
@@ -260,14 +292,14 @@ int play(const Options& options, const Script& script, const Game& game) {
   host.on_tick = nullptr;
   host.on_key_wait = nullptr;
   try {
-    if (!options.sound_log.empty()) write_file(options.sound_log, sound_log_csv());
-    if (!options.wav.empty()) write_file(options.wav, sound_wav());
-    if (!options.end_screen.empty()) write_file(options.end_screen, screen_bytes(screen));
-    if (!options.end_state.empty()) write_file(options.end_state, game.state_json());
+    if (!options.sound_log.empty()) write_whole_file_or_end(options.sound_log, sound_log_csv());
+    if (!options.wav.empty()) write_whole_file_or_end(options.wav, sound_wav());
+    if (!options.end_screen.empty()) write_whole_file_or_end(options.end_screen, screen_bytes(screen));
+    if (!options.end_state.empty()) write_whole_file_or_end(options.end_state, game.state_json());
     if (gif) {
       const std::string bytes = gif->finish(host.now());
       if (bytes.empty()) throw ProgramEnd{1, "no GIF: the run ended before tick " + std::to_string(options.gif_options.from)};
-      write_file(options.gif, bytes);
+      write_whole_file_or_end(options.gif, bytes);
     }
   } catch (const ProgramEnd& failed) {
     if (end.status == 0 || end.status == 3) end = failed;

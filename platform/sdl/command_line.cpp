@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/shown_text.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -66,6 +68,9 @@ const Option* find_option(const std::string& name) {
   return nullptr;
 }
 
+// A word of the command line in a refusal: escaped, and cut when long.
+std::string quoted(const std::string& word) { return shown_text(word, 40, "'"); }
+
 CommandLine refuse(const std::string& why) {
   CommandLine refused;
   refused.exit_status = 2;
@@ -110,10 +115,10 @@ std::string help_text(const HelpPlaces& places) {
       "\n"
       "Settings (full screen, window size, volume, mute, pause on focus loss, the\n"
       "ball's ring and extra key bindings such as \"bind Q = home\") are kept in\n"
-      "  " + places.settings_file + "\n"
+      "  " + shown_text(places.settings_file, 200) + "\n"
       "Screenshots go to\n"
       "  " + (places.screenshot_folder == "." ? "the current folder (there is no XDG pictures folder)"
-                                              : places.screenshot_folder) + "\n";
+                                              : shown_text(places.screenshot_folder, 200)) + "\n";
   return text;
 }
 
@@ -136,8 +141,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, const 
     const std::string name = argument.substr(0, equals);
     const Option* option = argument.starts_with("--") ? find_option(name) : nullptr;
     if (!option) {
-      if (argument.starts_with("-")) return refuse("unknown option '" + name + "'");
-      return refuse("unexpected argument '" + argument + "'");
+      if (argument.starts_with("-")) return refuse("unknown option " + quoted(name));
+      return refuse("unexpected argument " + quoted(argument));
     }
     std::string value;
     if (option->value) {
@@ -154,7 +159,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, const 
     try {
       option->apply(parsed.options, value);
     } catch (const BadValue& bad) {
-      return refuse(name + " takes " + bad.takes + ", not '" + value + "'");
+      return refuse(name + " takes " + bad.takes + ", not " + quoted(value));
     }
   }
   if (!parsed.options.record.empty() && !parsed.options.replay.empty())

@@ -9,16 +9,23 @@
 //   mark-ball = no
 //   bind Q = home
 //
-// Read at the start; written whole (never half) when the person changes one
-// of them in the window. A file that is damaged or cannot be read is left
-// alone, named in one line on standard error, and the defaults are used.
+// Read at the start, only from a regular file of 64 KiB at most: a damaged
+// line is named and skipped, and the rest kept; a file that cannot be read is
+// named in one line and the defaults are used. When the person changes a
+// setting in the window, the file is read again and written whole with that
+// one value changed and every other line as it was (comments, damaged lines
+// and what another program changed meanwhile); never one that could not be
+// read, nor a read-only one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace platform::sdl {
+
+constexpr std::size_t largest_settings_file = 64u << 10;
 
 struct Settings {
   bool fullscreen = false;
@@ -32,21 +39,25 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// The settings of a file's text, or why they cannot be (the line and what is
-// wrong with it).
+// The settings of a file's text, and what is wrong with each damaged line
+// ("line 3: unknown setting 'colour'"), which is skipped.
 struct ParsedSettings {
   Settings settings;
-  std::string error;
+  std::vector<std::string> damaged;
 };
 ParsedSettings parse_settings(const std::string& text);
 
-std::string settings_text(const Settings& settings);
-
-// The settings in the file, the defaults when there is none. A problem goes
-// into `problem` as one line, and the defaults are used.
+// The settings in the file, the defaults for what it does not say or when
+// there is none. A problem goes into `problem` as one line.
 Settings read_settings(const std::string& path, std::string& problem);
 
-// Writes the file whole, making its folder; empty, or why it failed.
-std::string write_settings(const std::string& path, const Settings& settings);
+// The file's text with each setting that differs between `before` and
+// `after` set to its value in `after`: on the last line naming it, or on a
+// line added at the end. Every other line stays as it was.
+std::string changed_settings_text(const std::string& text, const Settings& before, const Settings& after);
+
+// Reads the file again and writes it whole with the change from `before` to
+// `after`, making its folder; empty, or one line saying why it did not.
+std::string change_settings(const std::string& path, const Settings& before, const Settings& after);
 
 }  // namespace platform::sdl

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script/recording_file.h"
+#include "platform/files/recording_file.h"
 #include "platform/script/script.h"
 #include "platform/script/script_schedule.h"
 #include "platform/script/stepped_host.h"

@@ -11,6 +11,8 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop_places.h"
 #include "platform/sdl/key_text.h"
+#include "platform/sdl/message_line.h"
+#include "platform/shown_text.h"
 
 namespace platform::sdl {
 
@@ -19,8 +21,6 @@ namespace {
 constexpr int volume_step = 10;
 // How long the mark of a volume or mute change stays over the picture.
 constexpr auto level_mark_time = std::chrono::seconds(1);
-
-void say(const std::string& line) { std::fprintf(stderr, "turfwick: %s\n", line.c_str()); }
 
 bool is_modifier(SDL_Keycode key) {
   switch (key) {
@@ -77,8 +77,7 @@ void WindowControls::keep(const std::function<void(Settings&)>& change) {
   const Settings before = kept_;
   change(kept_);
   if (kept_ == before) return;
-  if (const std::string error = write_settings(settings_path_, kept_); !error.empty())
-    say("cannot write the settings file " + settings_path_ + ": " + error);
+  if (const std::string error = change_settings(settings_path_, before, kept_); !error.empty()) print_message(error);
 }
 
 void WindowControls::key_down(const SDL_KeyboardEvent& event) {
@@ -175,7 +174,7 @@ void WindowControls::take_screenshot() {
   const std::string path = screenshot_path();
   const auto png = indexed_png(frame.pixels, frame.palette);
   const std::string error = png ? write_whole_file(path, *png) : "cannot encode the picture";
-  say(error.empty() ? "screenshot " + path : "cannot write the screenshot " + path + ": " + error);
+  print_message(error.empty() ? "screenshot " + shown_path(path) : "no screenshot: " + error);
 }
 
 void WindowControls::window_event(const SDL_WindowEvent& event) {

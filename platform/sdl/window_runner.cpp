@@ -7,19 +7,21 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/file_clashes.h"
+#include "platform/files/recording_file.h"
+#include "platform/files/script_file.h"
 #include "platform/files/whole_file.h"
 #include "platform/frame/screen_bytes.h"
 #include "platform/pacing.h"
 #include "platform/run.h"
-#include "platform/script/recording_file.h"
 #include "platform/script/script.h"
-#include "platform/script/script_file.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop_places.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/end_watchdog.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/key_text.h"
+#include "platform/sdl/message_line.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/real_host.h"
 #include "platform/sdl/standard_descriptors.h"
@@ -44,8 +46,6 @@ constexpr auto stop_message_time = std::chrono::seconds(2);
 // its next wait or service call, normally within a tick.
 constexpr auto quit_grace = std::chrono::milliseconds(200);
 
-void print_error(const std::string& message) { std::fprintf(stderr, "turfwick: %s\n", message.c_str()); }
-
 // Ends the event loop as a closed window does.
 void push_quit_event(EventWait& events) {
   SDL_Event quit{};
@@ -65,24 +65,18 @@ void print_stop_message(const std::string& message) {
   }
 }
 
-// What --end-screen and --end-state ask for, as the game left it.
-void write_end_file(const std::string& path, const std::string& bytes) {
-  if (path.empty()) return;
-  if (const std::string why = write_whole_file(path, bytes); !why.empty())
-    throw ProgramEnd{1, "cannot write " + shown_path(path) + ": " + why};
-}
-
 // The game thread: runs the game and tells the event loop how it ended.
 void run_game(const Game& game, const WindowOptions& options, EventWait& events, Uint32 game_over) {
   ProgramEnd end = run_to_end(game.main_program);
   try {
-    write_end_file(options.end_screen, screen_bytes(screen));
-    if (!options.end_state.empty()) write_end_file(options.end_state, game.state_json());
+    // What --end-screen and --end-state ask for, as the game left it.
+    if (!options.end_screen.empty()) write_whole_file_or_end(options.end_screen, screen_bytes(screen));
+    if (!options.end_state.empty()) write_whole_file_or_end(options.end_state, game.state_json());
   } catch (const ProgramEnd& failed) {
     if (end.status == 0) end = failed;
   }
   if (end.status != 0) {
-    print_error(end.message);
+    print_message(end.message);
     print_stop_message(end.message);
   }
   SDL_Event event{};
@@ -126,7 +120,7 @@ class EventLoop {
       } else if (!events_.wait(event)) {
         const std::string error = SDL_GetError();
         quit();
-        print_error(error);
+        print_message(error);
         return 1;
       }
       do {
@@ -274,38 +268,66 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   const std::string settings_file = settings_path();
   std::string settings_problem;
   const Settings kept = read_settings(settings_file, settings_problem);
-  if (!settings_problem.empty()) print_error(settings_problem);
+  if (!settings_problem.empty()) print_message(settings_problem);
   const Settings live = settings_for_run(kept, options);
+  const std::string clash = clashing_files(
+      {{"--replay", options.replay}, {"the settings file", settings_file}},
+      {{"--record", options.record}, {"--end-screen", options.end_screen}, {"--end-state", options.end_state}});
+  if (!clash.empty()) {
+    print_message(clash);
+    return 2;
+  }
+  for (const std::string* path : {&options.end_screen, &options.end_state}) {
+    if (path->empty()) continue;
+    if (auto reason = unwritable_reason(*path)) {
+      print_message("cannot write " + shown_path(*path) + ": " + *reason);
+      return 2;
+    }
+  }
   SessionHost session;
   if (!options.replay.empty()) {
     if (const std::string refusal = read_replay(options.replay, session.script); !refusal.empty()) {
-      print_error(refusal);
+      print_message(refusal);
       return 2;
     }
   }
   if (const std::string cause = open_display(); !cause.empty()) {
-    print_error(cause);
+    print_message(cause);
     return 1;
   }
   end_once_when_the_x_server_goes();
   // Controllers are a help, not a need: without them the keyboard plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // The recording is the recorder's before the window opens, so that a
+  // second recorder of it ends at once; and only once there is a display,
+  // so that a program that cannot show anything replaces no recording.
+  TimerCount recording_start = 0;
+  if (!options.record.empty()) {
+    try {
+      // The time of day is read once, as the window's own host does.
+      recording_start = time_of_day_now();
+      session.recording.emplace(options.record, std::string("turfwick ") + game.version, recording_start,
+                                print_message);
+    } catch (const ProgramEnd& failed) {
+      quit_signal_watcher.reset();
+      SDL_Quit();
+      print_message(failed.message);
+      return 2;
+    }
+  }
   std::optional<Window> window;
   try {
     window.emplace(game.name, live);
   } catch (const WindowError& error) {
     quit_signal_watcher.reset();
     SDL_Quit();
-    print_error(error.what());
+    print_message(error.what());
     return 1;
   }
   const Uint32 first_event = SDL_RegisterEvents(2);
   try {
-    if (!options.record.empty()) {
-      // The time of day is read once, as the window's own host does.
-      const TimerCount start = time_of_day_now();
-      session.recording.emplace(options.record, std::string("turfwick ") + game.version, start);
-      session.stepped.emplace(*session.recording, start);
+    if (session.recording) {
+      session.stepped.emplace(*session.recording, recording_start);
     } else if (session.script) {
       session.stepped.emplace(*session.script);
     } else {
@@ -315,7 +337,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     window.reset();
     quit_signal_watcher.reset();
     SDL_Quit();
-    print_error(failed.message);
+    print_message(failed.message);
     return 1;
   }
   install_host(&session.host());

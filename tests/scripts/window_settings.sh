@@ -1,8 +1,8 @@
 # The settings file and the options as the window shows them, under a private
 # Xvfb of 1024x768 with no window manager: a kept window size is read back,
-# the command line wins over the file, a damaged or unreadable file is named
-# in one line and the defaults are used, and a change in the window (F11) is
-# written to the file whole.
+# the command line wins over the file, a damaged line is named and skipped,
+# an unreadable file is named in one line and the defaults are used, and a
+# change in the window (F11) is written to the file whole.
 #
 #   bash window_settings.sh TURFWICK-HEADLESS TURFWICK
 set -u
@@ -56,11 +56,11 @@ end_game
 expect_window "--fullscreen" none 1024x768 "" --fullscreen
 end_game
 [ -e "$settings" ] && fail "--fullscreen: the option was written to the file: $(cat "$settings")"
-expect_window "a damaged file" 'volume = 50\nwindow = 640x480\nloud\n' 960x720 \
-  "turfwick: ignoring the settings file $settings: line 3 has no '='; using the defaults"
+expect_window "a damaged line" 'volume = 50\nwindow = 640x480\nloud\n' 640x480 \
+  "turfwick: the settings file $settings: line 3 has no '='; skipped, the rest kept"
 end_game
 expect_window "a folder in the file's place" folder 960x720 \
-  "turfwick: cannot read the settings file $settings: Is a directory; using the defaults"
+  "turfwick: cannot read the settings file $settings: a folder, not a regular file; using the defaults"
 end_game
 
 # A change in the window is kept, whole, with the rest of the file as it was.

@@ -1,5 +1,5 @@
 // Reading a script file (or standard input for "-"), for the runner and the
-// window's replay; 64 MiB at most.
+// window's replay; 64 MiB at most, and by name only a regular file.
 #pragma once
 
 #include <cstddef>
