@@ -286,7 +286,7 @@ function rows(figures) {
     ...['touch', 'gamepad'].map(kind => [
       `${kind === 'touch' ? 'A finger on the touch pad' : 'A gamepad\'s d-pad (read at the page\'s next frame)'} ` +
       `to the refresh showing its picture, in the menu (median and longest of ${PRESS_RUNS})`,
-      `${figures[kind].median.toFixed(0)} ms, at most ${figures[kind].longest.toFixed(0)} ms`,
+      `${figures[kind].median.toFixed(0)} ms, at most ${figures[kind].longest.toFixed(1)} ms`,
       'at most 72 ms (a tick and a refresh)', figures[kind].longest <= 72]),
     ['Browser processor use at the finished title, 960 x 720', percent(figures.title), 'at most 3 % of one core',
      figures.title <= 3],

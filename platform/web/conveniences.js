@@ -77,13 +77,14 @@
     #mark { top: 45%; padding: 0.4em 1.2em; font-size: 1.8em; }
     #level { top: 4%; padding: 0.4em 1.2em; font-size: 1.8em; }
     #card { top: 2%; padding: 0.5em 1em; line-height: 1.15; }
-    #mark[hidden], #level[hidden], #card[hidden] { display: none; }`;
+    #ring[hidden], #mark[hidden], #level[hidden], #card[hidden] { display: none; }`;
   document.head.append(style);
 
   const over = document.createElement('div');
   over.id = 'over';
   const ring = document.createElement('canvas');
   ring.id = 'ring';
+  ring.hidden = true;
   // The paused mark in the middle, a level change's mark at the top.
   const mark = document.createElement('p');
   mark.id = 'mark';
@@ -115,13 +116,15 @@
   // The ring follows the ball from picture to picture, read after the game
   // has drawn, between its waits.
   let ringAsked = false;
+  // With no ring the canvas is not shown at all: a layer over the picture
+  // would be composited with it at every frame.
   function drawRing() {
     ringAsked = false;
+    const seen = settings.markBall && view();
+    ring.hidden = !seen || seen.screen !== 'match';
+    if (ring.hidden) return;
     const context = ring.getContext('2d');
     context.clearRect(0, 0, ring.width, ring.height);
-    if (!settings.markBall || !running()) return;
-    const seen = view();
-    if (seen.screen !== 'match') return;
     const scale = ring.width / width;
     context.lineWidth = Math.max(2, scale);
     // White with a black rim, as the window's; emscripten's minifier breaks a
