@@ -7,7 +7,7 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
+PACKAGES = g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev libboost-dev
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool openbox wmctrl x11-apps x11-utils python3 python3-numpy python3-pil libxtst6 faketime \
   desktop-file-utils appstream man-db lintian reuse $(PACKAGE_PACKAGES)
@@ -33,8 +33,8 @@ SOAK_RUNS ?= 10000
 
 # The tests where another thread meets the game's: the window's copy of the
 # screen, the key queue, the window's event wait and stepped host, the sound
-# queue and its device, and the script tests of the window program.
-THREADED_TEST_FILES = /(support|real_host_test|event_wait_test|stepped_window_host_test|window_runner_test|sound_device_test|host_faults_test)\.cpp$$
+# queue and its device, the network server and its client, and the script tests of the window program.
+THREADED_TEST_FILES = /(support|real_host_test|event_wait_test|stepped_window_host_test|window_runner_test|sound_device_test|host_faults_test|network_server_test)\.cpp$$
 # Under AddressSanitizer one batch of the soak is enough; the rest repeat it.
 ASAN_SKIPPED = ^Seeds/SoakBatch\..*/[1-9]$$
 
@@ -93,7 +93,7 @@ test-tsan: deps test-deps
 # Each fuzz target for FUZZ_SECONDS; findings land in build-asan/fuzz/NAME/findings.
 fuzz: deps test-deps sanitizer-deps
 	$(CONFIGURE_ASAN)
-	cmake --build build-asan -j $(JOBS) --target fuzz_music fuzz_script fuzz_drawing
+	cmake --build build-asan -j $(JOBS) --target fuzz_music fuzz_script fuzz_drawing fuzz_net
 	cd build-asan && FUZZ_SECONDS=$(FUZZ_SECONDS) $(CTEST) -R '^fuzz\.' --timeout $$(($(FUZZ_SECONDS) + 300))
 
 soak: build

@@ -337,6 +337,7 @@ def machine():
 
 
 WEB_SECTION = "## The web page"
+SERVER_SECTION = "## The network server"
 
 
 def write_page(path, rows, where):
@@ -362,13 +363,15 @@ def write_page(path, rows, where):
         "same time: what one wake-up costs depends on where it falls beside the game's own.",
         "",
     ]
-    # The web page's section (bench/web_figures.mjs) stays as it was.
+    # The server's and the web page's sections (bench/server_figures.py,
+    # bench/web_figures.mjs) stay as they were.
     web_section = ""
     if os.path.exists(path):
         with open(path) as page:
             before = page.read()
-        if WEB_SECTION in before:
-            web_section = "\n" + before[before.index(WEB_SECTION):]
+        kept = [before.index(section) for section in (SERVER_SECTION, WEB_SECTION) if section in before]
+        if kept:
+            web_section = "\n" + before[min(kept):]
     with open(path, "w") as page:
         page.write("\n".join(lines) + web_section)
 

@@ -5,4 +5,5 @@ file(GLOB platform_core_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/frame/*.cpp
   ${CMAKE_CURRENT_LIST_DIR}/draw/*.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound/*.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script/*.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/script/*.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net/*.cpp)

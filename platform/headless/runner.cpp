@@ -17,6 +17,7 @@
 #include "platform/headless/gif_recording.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/output_files.h"
+#include "platform/headless/room.h"
 #include "platform/run.h"
 #include "platform/script/script.h"
 #include "platform/script/script_schedule.h"
@@ -46,7 +47,8 @@ constexpr int largest_gif_scale = 8;
 const char* const usage =
     "usage: turfwick-headless [--start HH:MM:SS[.CC|+N]] [--max-ticks N] [--sound-log FILE] [--wav FILE]\n"
     "                         [--end-screen FILE] [--end-state FILE]\n"
-    "                         [--gif OUT [--scale N] [--from T] [--to T] [--gif-once]] SCRIPT";
+    "                         [--gif OUT [--scale N] [--from T] [--to T] [--gif-once]] SCRIPT\n"
+    "       turfwick-headless --room";
 
 const char* const help =
     "Runs the game on a virtual clock, driven by SCRIPT (- for standard input),\n"
@@ -65,6 +67,8 @@ const char* const help =
     "  --scale N            the GIF's pixels N x N (1 to 8)\n"
     "  --from T, --to T     the GIF from tick T, up to tick T\n"
     "  --gif-once           the GIF plays once\n"
+    "  --room               a network room's game, stepped by turfwick-server on\n"
+    "                       standard input (no other option)\n"
     "  --help               show this help and end\n"
     "  --version            show the version and end\n"
     "\n"
@@ -318,6 +322,7 @@ int play(const Options& options, const Script& script, const Game& game) {
 }  // namespace
 
 int run_headless(int argc, char** argv, const Game& game) {
+  if (argc == 2 && std::string_view(argv[1]) == "--room") return run_room(game, std::cin, std::cout);
   Options options;
   Script script;
   try {

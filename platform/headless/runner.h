@@ -2,6 +2,7 @@
 //
 //   turfwick-headless [--start HH:MM:SS.CC] [--max-ticks N]
 //                     [--sound-log FILE] [--wav FILE] SCRIPT
+//   turfwick-headless --room     (a network room's game: platform/headless/room.h)
 //   turfwick-headless --help | --version
 //
 // Exit status: 0 when the game ends the program or at 'stop' (and after

@@ -33,6 +33,8 @@ class SteppedHost : public Host {
   // Adds a key press to the game's queue, now; false when the queue refused
   // it (see KeyQueue) and the press was lost.
   bool press(std::string key, bool repeat = false) { return keys_.push(std::move(key), repeat); }
+  // Whether a press waits in the game's queue, not yet taken.
+  bool keys_waiting() const { return !keys_.empty(); }
 
   // Ticks of the clock reached since the start (the start is tick 0).
   std::int64_t ticks() const { return ticks_; }

@@ -32,13 +32,14 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintia
 
 app=org.turfwick.turfwick
 dpkg-deb -c "$deb" >"$work/contents"
-for file in usr/games/turfwick usr/games/turfwick-headless usr/share/applications/$app.desktop \
+for file in usr/games/turfwick usr/games/turfwick-headless usr/games/turfwick-server usr/share/applications/$app.desktop \
   usr/share/metainfo/$app.metainfo.xml usr/share/man/man6/turfwick.6.gz usr/share/man/man6/turfwick-headless.6.gz \
+  usr/share/man/man6/turfwick-server.6.gz usr/lib/systemd/system/turfwick-server.service \
   usr/share/doc/turfwick/copyright usr/share/doc/turfwick/changelog.gz \
   $(for size in 16 22 24 32 48 64 128 256; do echo "usr/share/icons/hicolor/${size}x$size/apps/turfwick.png"; done); do
   grep -q " \./$file\$" "$work/contents" || fail "the package lacks /$file"
 done
-for program in turfwick turfwick-headless; do
+for program in turfwick turfwick-headless turfwick-server; do
   grep -q "^-rwxr-xr-x root/root .* \./usr/games/$program\$" "$work/contents" || fail "/usr/games/$program is not rwxr-xr-x root's"
 done
 odd=$(grep -v -e '^drwxr-xr-x root/root ' -e '^-rw-r--r-- root/root ' -e '^-rwxr-xr-x root/root .* \./usr/games/' "$work/contents")

@@ -10,7 +10,9 @@ import os
 import re
 import sys
 
-LIBRARY_HEADER = re.compile(r'#\s*include\s*<(SDL[^>]*|png\.h|gif_lib\.h|emscripten[^>]*)>')
+LIBRARY_HEADER = re.compile(r'#\s*include\s*<(SDL[^>]*|png\.h|gif_lib\.h|emscripten[^>]*|boost/[^>]*)>')
+# Boost (Beast, Asio) belongs to the network's floor alone.
+BOOST_HEADER = re.compile(r'#\s*include\s*<boost/')
 QUOTED_INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
 EXTERN = re.compile(r'^\s*extern\s+(?!"C")')
 TABLE_ROW = re.compile(r'^\|\s*`([^`]+/)`\s*\|(.*)\|\s*$')
@@ -75,7 +77,10 @@ def check(source_dir):
                     if quoted and not allowed(quoted.group(1), permitted):
                         faults.append(f'{where}: {floor} may not include "{quoted.group(1)}"')
                     library = LIBRARY_HEADER.search(line)
-                    if library and floor not in LIBRARY_FLOORS:
+                    if library and BOOST_HEADER.search(line):
+                        if floor != 'platform/network/':
+                            faults.append(f'{where}: only platform/network/ includes <{library.group(1)}>')
+                    elif library and floor not in LIBRARY_FLOORS:
                         faults.append(f'{where}: only a backend includes <{library.group(1)}>')
                     if name.endswith('.cpp') and EXTERN.match(line):
                         faults.append(f'{where}: an extern in a .cpp (declare it in a header)')

@@ -26,13 +26,14 @@ fi
 
 app=org.turfwick.turfwick
 sizes="16 22 24 32 48 64 128 256"
-for file in games/turfwick games/turfwick-headless share/applications/$app.desktop \
+for file in games/turfwick games/turfwick-headless games/turfwick-server share/applications/$app.desktop \
   share/metainfo/$app.metainfo.xml share/man/man6/turfwick.6.gz share/man/man6/turfwick-headless.6.gz \
+  share/man/man6/turfwick-server.6.gz lib/systemd/system/turfwick-server.service \
   share/doc/turfwick/copyright share/doc/turfwick/changelog.gz \
   $(for size in $sizes; do echo "share/icons/hicolor/${size}x$size/apps/turfwick.png"; done); do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
-for program in turfwick turfwick-headless; do
+for program in turfwick turfwick-headless turfwick-server; do
   [ -x "$prefix/games/$program" ] || fail "$program is not executable"
 done
 
@@ -42,10 +43,10 @@ output=$(desktop-file-validate "$desktop_file" 2>&1) && [ -z "$output" ] ||
 output=$(appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" 2>&1) ||
   fail "appstreamcli validate: $output"
 
-# Each page renders without a warning and, like the README (the game's) or
-# HACKING.md (the runner's), names every option and key that its program's
-# --help names.
-for page in turfwick turfwick-headless; do
+# Each page renders without a warning and, like the README (the game's and the
+# server's) or HACKING.md (the runner's), names every option and key that its
+# program's --help names.
+for page in turfwick turfwick-headless turfwick-server; do
   guide=README.md
   [ "$page" = turfwick-headless ] && guide=HACKING.md
   if ! MANWIDTH=200 man --warnings -l "$prefix/share/man/man6/$page.6.gz" >"$work/$page.txt" 2>"$work/man.err" ||
@@ -64,6 +65,16 @@ for page in turfwick turfwick-headless; do
   done <"$work/$page.names"
 done
 [ "$(grep -c . "$work/turfwick.names")" -ge 20 ] || fail "turfwick --help names too few options and keys"
+
+# The server's unit runs the installed server.
+grep -q "^ExecStart=/.*/games/turfwick-server " "$prefix/lib/systemd/system/turfwick-server.service" ||
+  fail "the unit does not start turfwick-server from the games folder"
+if command -v systemd-analyze >/dev/null; then
+  # Its program and manual page are not where the unit names them until the package is installed.
+  output=$(systemd-analyze verify "$prefix/lib/systemd/system/turfwick-server.service" 2>&1 |
+    grep -v -e 'is not executable: No such file' -e "Command 'man turfwick-server(6)' failed")
+  [ -z "$output" ] || fail "systemd-analyze verify: $output"
+fi
 
 # The installed runner plays as the built one: the same pictures, state and sound.
 cat >"$work/moves.txt" <<'EOF'

@@ -1,0 +1,157 @@
+#include "platform/network/connection.h"
+
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+namespace platform::network {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+
+Connection::Connection(boost::asio::ip::tcp::socket socket, ConnectionOwner& owner, const ConnectionLimits& limits)
+    : socket_(std::move(socket)), owner_(owner), limits_(limits), first_message_timer_(socket_.get_executor()) {
+  boost::system::error_code error;
+  const auto endpoint = beast::get_lowest_layer(socket_).socket().remote_endpoint(error);
+  if (!error) peer_address_ = endpoint.address().to_string();
+}
+
+void Connection::start() { read_request(); }
+
+void Connection::read_request() {
+  beast::get_lowest_layer(socket_).expires_after(limits_.handshake);
+  http::async_read(beast::get_lowest_layer(socket_), buffer_, request_,
+                   [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
+                     if (error) return over();
+                     const bool upgrade = websocket::is_upgrade(request_);
+                     const auto origin = request_[http::field::origin];
+                     const bool allowed = origin.empty() || owner_.origin_allowed(std::string_view(origin.data(), origin.size()));
+                     if (upgrade && allowed) return accept();
+                     // Not for us: a plain answer, then the connection ends.
+                     auto answer = std::make_shared<http::response<http::string_body>>(
+                         upgrade ? http::status::forbidden : http::status::upgrade_required, request_.version());
+                     answer->set(http::field::content_type, "text/plain");
+                     answer->body() = upgrade ? "origin not allowed\n" : "a WebSocket server of turfwick\n";
+                     answer->keep_alive(false);
+                     answer->prepare_payload();
+                     http::async_write(beast::get_lowest_layer(socket_), *answer,
+                                       [this, self, answer](const beast::error_code&, std::size_t) {
+                                         beast::error_code ignored;
+                                         beast::get_lowest_layer(socket_).socket().shutdown(
+                                             boost::asio::ip::tcp::socket::shutdown_both, ignored);
+                                         over();
+                                       });
+                   });
+}
+
+void Connection::accept() {
+  beast::get_lowest_layer(socket_).expires_never();
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = limits_.handshake;
+  timeouts.idle_timeout = limits_.idle;
+  timeouts.keep_alive_pings = true;
+  socket_.set_option(timeouts);
+  socket_.read_message_max(net::max_message_bytes);
+  socket_.async_accept(request_, [this, self = shared_from_this()](const beast::error_code& error) {
+    if (error) return over();
+    open_ = true;
+    first_message_timer_.expires_after(limits_.handshake);
+    first_message_timer_.async_wait([this, self](const beast::error_code& cancelled) {
+      if (!cancelled && !decided) refuse("no first message in time");
+    });
+    read_message();
+    if (!out_.empty()) write_next();
+  });
+}
+
+void Connection::read_message() {
+  socket_.async_read(buffer_, [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
+    if (error) return over();
+    const std::string text = beast::buffers_to_string(buffer_.data());
+    buffer_.consume(buffer_.size());
+    if (!closing_) {
+      if (!socket_.got_text()) {
+        refuse("binary message", websocket::close_code::bad_payload);
+      } else {
+        take(text);
+      }
+    }
+    read_message();
+  });
+}
+
+void Connection::take(const std::string& text) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - window_start_ >= std::chrono::seconds(1)) {
+    window_start_ = now;
+    messages_in_window_ = 0;
+  }
+  if (++messages_in_window_ > limits_.messages_per_second) return refuse("too many messages");
+  const auto parsed = net::parse_client_message(text);
+  if (const auto* malformed = std::get_if<net::Malformed>(&parsed)) return refuse("malformed message: " + malformed->why);
+  first_message_timer_.cancel();
+  owner_.message(shared_from_this(), std::get<net::ClientMessage>(parsed));
+}
+
+void Connection::send(const std::string& line) { queue(line, false, {}); }
+
+void Connection::refuse(const std::string& reason, websocket::close_code code) {
+  send("# refused " + reason);
+  close(code, reason);
+}
+
+void Connection::close(websocket::close_code code, const std::string& reason) {
+  queue({}, true, websocket::close_reason(code, reason));
+}
+
+void Connection::queue(std::string text, bool closing, websocket::close_reason reason) {
+  if (closing_ || over_) return;
+  if (!closing && out_bytes_ + text.size() > limits_.queued_bytes) {
+    // A client that reads no more: what waits is dropped, behind the line
+    // already being written.
+    while (out_.size() > 1) out_.pop_back();
+    closing = true;
+    text.clear();
+    reason = websocket::close_reason(websocket::close_code::policy_error, "too slow");
+  }
+  closing_ = closing;
+  if (closing && !open_) {
+    // Still in the upgrade: the socket closes, and the read waiting on it ends.
+    beast::error_code ignored;
+    beast::get_lowest_layer(socket_).socket().close(ignored);
+    return;
+  }
+  out_bytes_ += text.size();
+  out_.push_back({std::move(text), closing, std::move(reason)});
+  if (open_ && out_.size() == 1) write_next();
+}
+
+void Connection::write_next() {
+  Out& next = out_.front();
+  if (next.closing) {
+    socket_.async_close(next.reason, [self = shared_from_this()](const beast::error_code&) {
+      // The read outstanding ends with the close, and with it the connection.
+    });
+    return;
+  }
+  socket_.text(true);
+  socket_.async_write(boost::asio::buffer(next.text),
+                      [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
+                        if (error) return;  // the read sees it too
+                        out_bytes_ -= out_.front().text.size();
+                        out_.pop_front();
+                        if (!out_.empty()) write_next();
+                      });
+}
+
+void Connection::over() {
+  if (over_) return;
+  over_ = true;
+  closing_ = true;
+  first_message_timer_.cancel();
+  owner_.closed(*this);
+}
+
+}  // namespace platform::network

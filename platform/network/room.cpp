@@ -1,0 +1,229 @@
+#include "platform/network/room.h"
+
+#include <sys/time.h>
+
+#include <ctime>
+#include <iostream>
+
+#include "platform/net/codes.h"
+#include "platform/net/room_lines.h"
+#include "platform/script/script.h"
+#include "platform/timer.h"
+
+namespace platform::network {
+
+namespace {
+
+// The server's time of day now, as the start line of a room's stream.
+std::string start_now() {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const TimerCount seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const TimerCount counts = seconds * timer_hz + static_cast<TimerCount>(now.tv_usec) * timer_hz / 1'000'000;
+  return time_of_day_text(counts);
+}
+
+}  // namespace
+
+Room::Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
+           std::chrono::milliseconds seat_kept, std::function<void(Room&)> on_over)
+    : io_(io), code_(std::move(code)), seat_kept_(seat_kept), on_over_(std::move(on_over)) {
+  process_ = std::make_shared<RoomProcess>(
+      io, room_program, [this](const std::string& line) { answer(line); },
+      [this] {
+        std::cerr << "turfwick-server: the game of room " << code_ << " stopped\n";
+        end("# end server");
+      });
+  process_->start();
+  const std::string start = start_now();
+  stream_.push_back("start " + start);
+  process_->send("start " + start);
+  ask_next();
+}
+
+Room::~Room() {
+  process_->stop();
+  for (Seat& seat : seats_)
+    if (seat.kept) seat.kept->cancel();
+}
+
+int Room::free_seat() const {
+  for (int seat = 1; seat <= 2; ++seat)
+    if (!seats_[seat - 1].taken) return seat;
+  return 0;
+}
+
+bool Room::token_matches(int seat, const std::string& token) const {
+  return seats_[seat - 1].taken && seats_[seat - 1].token == token;
+}
+
+int Room::seat_of_token(const std::string& token) const {
+  for (int seat = 1; seat <= 2; ++seat)
+    if (token_matches(seat, token)) return seat;
+  return 0;
+}
+
+void Room::seat(const std::shared_ptr<Connection>& connection, int number) {
+  Seat& seat = seats_[number - 1];
+  const bool back = seat.taken;
+  if (seat.connection && seat.connection != connection) {
+    // The seat taken back while its old connection still seemed open.
+    seat.connection->room.clear();
+    seat.connection->close(boost::beast::websocket::close_code::policy_error, "seat taken back");
+  }
+  if (!seat.taken) seat.token = net::new_seat_token();
+  seat.taken = true;
+  seat.away = false;
+  if (seat.kept) seat.kept->cancel();
+  seat.connection = connection;
+  connection->room = code_;
+  connection->seat = number;
+  connection->decided = true;
+  connection->send("# seat " + std::to_string(number) + ' ' + code_ + ' ' + seat.token);
+  send_stream(*connection);
+  const std::string event = "# peer " + std::to_string(number) + (back ? " back" : " joined");
+  for (const Seat& other : seats_)
+    if (other.connection && other.connection != connection) other.connection->send(event);
+  for (const auto& watcher : watchers_) watcher->send(event);
+  if (running() && !waiting_ && clock_ > asked_) ask_next();
+}
+
+void Room::watch(const std::shared_ptr<Connection>& connection) {
+  connection->room = code_;
+  connection->seat = 0;
+  connection->decided = true;
+  connection->send("# watcher " + code_);
+  watchers_.push_back(connection);
+  send_stream(*connection);
+  broadcast("# watchers " + std::to_string(watchers_.size()));
+}
+
+// The stream so far, then where the room stands.
+void Room::send_stream(Connection& connection) {
+  for (const auto& line : stream_) connection.send(line);
+  if (known_ >= 0) connection.send("# known " + std::to_string(known_));
+  for (int number = 1; number <= 2; ++number) {
+    const Seat& seat = seats_[number - 1];
+    if (seat.connection.get() == &connection || !seat.taken) continue;
+    connection.send("# peer " + std::to_string(number) + (seat.away ? " left" : " joined"));
+  }
+  if (!watchers_.empty()) connection.send("# watchers " + std::to_string(watchers_.size()));
+  if (paused_by_) connection.send("# paused " + std::to_string(paused_by_));
+}
+
+void Room::key(const Connection& from, const std::string& name) {
+  // Watchers' keys never reach the game, and nobody's while the room stands.
+  if (from.seat == 0 || !running()) return;
+  process_->send("key " + std::to_string(from.seat) + ' ' + name);
+}
+
+void Room::pause(const Connection& from) {
+  if (from.seat == 0 || paused_by_ || over_) return;
+  paused_by_ = from.seat;
+  broadcast("# paused " + std::to_string(from.seat));
+}
+
+void Room::resume(const Connection& from) {
+  if (from.seat == 0 || !paused_by_ || over_) return;
+  paused_by_ = 0;
+  broadcast("# resumed " + std::to_string(from.seat));
+}
+
+void Room::left(const Connection& connection) {
+  if (over_) return;
+  if (connection.seat == 0) {
+    std::erase_if(watchers_, [&](const auto& watcher) { return watcher.get() == &connection; });
+    broadcast("# watchers " + std::to_string(watchers_.size()));
+    return;
+  }
+  const int number = connection.seat;
+  Seat& seat = seats_[number - 1];
+  if (seat.connection.get() != &connection) return;
+  seat.connection.reset();
+  seat.away = true;
+  broadcast("# peer " + std::to_string(number) + " left");
+  seat.kept = std::make_unique<boost::asio::steady_timer>(io_, seat_kept_);
+  seat.kept->async_wait([this, number](const boost::system::error_code& cancelled) {
+    if (cancelled) return;
+    if (seats_[number - 1].away) end("# end gone " + std::to_string(number));
+  });
+}
+
+bool Room::running() const {
+  return !over_ && paused_by_ == 0 && !seats_[0].away && !seats_[1].away;
+}
+
+void Room::tick() {
+  if (!running()) return;
+  ++clock_;
+  if (!waiting_) ask_next();
+}
+
+void Room::ask_next() {
+  asked_ = clock_;
+  waiting_ = true;
+  process_->send("advance " + std::to_string(asked_));
+}
+
+void Room::answer(const std::string& line) {
+  if (over_) return;
+  const auto parsed = net::parse_room_answer(line);
+  if (std::holds_alternative<net::Malformed>(parsed)) {
+    std::cerr << "turfwick-server: room " << code_ << " answered " << line.substr(0, 80) << '\n';
+    return end("# end server");
+  }
+  const net::RoomAnswer& answer = std::get<net::RoomAnswer>(parsed);
+  switch (answer.kind) {
+    case net::RoomAnswer::Kind::stream:
+      answers_.push_back(line);
+      return;
+    case net::RoomAnswer::Kind::reached:
+      for (const auto& kept : answers_) {
+        stream_.push_back(kept);
+        broadcast(kept);
+      }
+      answers_.clear();
+      known_ = answer.tick;
+      broadcast("# known " + std::to_string(known_));
+      waiting_ = false;
+      if (running() && clock_ > asked_) ask_next();
+      return;
+    case net::RoomAnswer::Kind::ended:
+      for (const auto& kept : answers_) broadcast(kept);
+      return end("# end quit");
+    case net::RoomAnswer::Kind::error:
+      std::cerr << "turfwick-server: room " << code_ << ": " << answer.reason << '\n';
+      return end("# end server");
+  }
+}
+
+void Room::broadcast(const std::string& line) {
+  for (const Seat& seat : seats_)
+    if (seat.connection) seat.connection->send(line);
+  for (const auto& watcher : watchers_) watcher->send(line);
+}
+
+void Room::end_by_server() { end("# end server"); }
+
+void Room::end(const std::string& line) {
+  if (over_) return;
+  broadcast(line);
+  over_ = true;
+  const auto close_all = [](const std::shared_ptr<Connection>& connection) {
+    connection->room.clear();
+    connection->close(boost::beast::websocket::close_code::normal, "the room ended");
+  };
+  for (Seat& seat : seats_) {
+    if (seat.connection) close_all(seat.connection);
+    seat.connection.reset();
+    if (seat.kept) seat.kept->cancel();
+  }
+  for (const auto& watcher : watchers_) close_all(watcher);
+  watchers_.clear();
+  process_->stop();
+  on_over_(*this);
+}
+
+}  // namespace platform::network

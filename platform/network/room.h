@@ -1,0 +1,87 @@
+// A room on the server: its game in a room process, its two seats and its
+// watchers, and its stream, kept whole for whoever joins late or comes back.
+// The server's tick timer moves its clock; the room asks its process for each
+// tick and sends what it answers, then "# known T", to everyone in order.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/network/connection.h"
+#include "platform/network/room_process.h"
+
+namespace platform::network {
+
+class Room {
+ public:
+  // `on_over` runs once the room has ended (its game, a seat gone, the
+  // server), after its last line went out; the server then drops it.
+  Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
+       std::chrono::milliseconds seat_kept, std::function<void(Room&)> on_over);
+  ~Room();
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+
+  const std::string& code() const { return code_; }
+  std::size_t watcher_count() const { return watchers_.size(); }
+  bool over() const { return over_; }
+
+  // Seat 1 (the host) or the next free seat: its token. 0 when none is free.
+  int free_seat() const;
+  // Seats `connection` on seat `seat` (new, or taken back); sends it the
+  // stream so far.
+  void seat(const std::shared_ptr<Connection>& connection, int seat);
+  bool token_matches(int seat, const std::string& token) const;
+  int seat_of_token(const std::string& token) const;
+  void watch(const std::shared_ptr<Connection>& connection);
+
+  void key(const Connection& from, const std::string& name);
+  void pause(const Connection& from);
+  void resume(const Connection& from);
+  void left(const Connection& connection);
+
+  // One more tick of the room's clock, unless it stands.
+  void tick();
+  // The server stops: "# end server" to everyone.
+  void end_by_server();
+
+ private:
+  struct Seat {
+    std::string token;
+    std::shared_ptr<Connection> connection;
+    bool taken = false;  // it has had a player
+    bool away = false;   // its player left; the seat is kept
+    std::unique_ptr<boost::asio::steady_timer> kept;
+  };
+
+  bool running() const;
+  void answer(const std::string& line);
+  void ask_next();
+  void send_stream(Connection& connection);
+  void broadcast(const std::string& line);
+  void end(const std::string& line);
+
+  boost::asio::io_context& io_;
+  std::string code_;
+  std::chrono::milliseconds seat_kept_;
+  std::function<void(Room&)> on_over_;
+  std::shared_ptr<RoomProcess> process_;
+  Seat seats_[2];
+  std::vector<std::shared_ptr<Connection>> watchers_;
+  std::vector<std::string> stream_;  // the start, keys and digests so far
+  std::vector<std::string> answers_;  // of the tick asked for, not yet sent
+  std::int64_t clock_ = 0;   // ticks the room's clock has had
+  std::int64_t asked_ = 0;   // the tick asked of the process
+  std::int64_t known_ = -1;  // the tick everyone has been told is complete
+  bool waiting_ = false;     // an advance is out
+  int paused_by_ = 0;
+  bool over_ = false;
+};
+
+}  // namespace platform::network

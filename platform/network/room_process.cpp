@@ -1,0 +1,123 @@
+#include "platform/network/room_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform::network {
+
+namespace {
+
+// The room's answers are short lines; a longer one is a broken room.
+constexpr std::size_t max_answer_bytes = 4096;
+
+struct Pipe {
+  int read = -1, write = -1;
+};
+
+Pipe make_pipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::string("no pipe for a room: ") + std::strerror(errno));
+  return {ends[0], ends[1]};
+}
+
+}  // namespace
+
+RoomProcess::RoomProcess(boost::asio::io_context& io, const std::string& program, LineHandler on_line,
+                         EndHandler on_end)
+    : input_(io), output_(io), on_line_(std::move(on_line)), on_end_(std::move(on_end)) {
+  const Pipe to_room = make_pipe();
+  Pipe from_room;
+  try {
+    from_room = make_pipe();
+  } catch (...) {
+    close(to_room.read);
+    close(to_room.write);
+    throw;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_room.read, 0);
+  posix_spawn_file_actions_adddup2(&actions, from_room.write, 1);
+  // Nothing else of the server's (its sockets, other rooms' pipes) reaches the room.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  std::string name = program;
+  std::string option = "--room";
+  char* arguments[] = {name.data(), option.data(), nullptr};
+  const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_room.read);
+  close(from_room.write);
+  if (failed != 0) {
+    close(to_room.write);
+    close(from_room.read);
+    throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));
+  }
+  input_.assign(to_room.write);
+  output_.assign(from_room.read);
+}
+
+void RoomProcess::start() { read_next(); }
+
+RoomProcess::~RoomProcess() { stop(); }
+
+void RoomProcess::send(std::string line) {
+  if (stopped_) return;
+  writes_.push_back(std::move(line) + '\n');
+  if (writes_.size() == 1) write_next();
+}
+
+void RoomProcess::write_next() {
+  boost::asio::async_write(input_, boost::asio::buffer(writes_.front()),
+                           [this, self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                             if (error || stopped_) return;  // a room that ended reads no more
+                             writes_.pop_front();
+                             if (!writes_.empty()) write_next();
+                           });
+}
+
+void RoomProcess::read_next() {
+  boost::asio::async_read_until(output_, boost::asio::dynamic_buffer(read_buffer_, max_answer_bytes), '\n',
+                                [this, self = shared_from_this()](const boost::system::error_code& error, std::size_t length) {
+                                  if (stopped_) return;
+                                  if (error) {
+                                    reap();
+                                    if (on_end_) on_end_();
+                                    return;
+                                  }
+                                  const std::string line = read_buffer_.substr(0, length - 1);
+                                  read_buffer_.erase(0, length);
+                                  read_next();
+                                  on_line_(line);
+                                });
+}
+
+void RoomProcess::reap() {
+  if (pid_ <= 0) return;
+  boost::system::error_code ignored;
+  input_.close(ignored);
+  output_.close(ignored);
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == 0) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pid_ = -1;
+}
+
+void RoomProcess::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  reap();
+}
+
+}  // namespace platform::network

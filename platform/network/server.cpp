@@ -1,0 +1,264 @@
+#include "platform/network/server.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/net/codes.h"
+#include "platform/network/connection.h"
+#include "platform/network/room.h"
+#include "platform/timer.h"
+
+namespace platform::network {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+std::string room_program_beside_this_one() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "turfwick-headless";
+  return (self.parent_path() / "turfwick-headless").string();
+}
+
+class Server::Loop final : public ConnectionOwner {
+ public:
+  explicit Loop(ServerOptions options) : options_(std::move(options)), acceptor_(io_), tick_timer_(io_) {
+    limits_.handshake = options_.handshake;
+    limits_.idle = options_.idle;
+    limits_.messages_per_second = options_.messages_per_second;
+    if (options_.room_program.empty()) options_.room_program = room_program_beside_this_one();
+  }
+
+  void start() {
+    if (access(options_.room_program.c_str(), X_OK) != 0)
+      throw std::runtime_error("no room program at " + options_.room_program);
+    // A room process that died must not end the server as its pipe breaks.
+    signal(SIGPIPE, SIG_IGN);
+    boost::system::error_code error;
+    const auto address = asio::ip::make_address(options_.bind, error);
+    if (error) throw std::runtime_error("not an address to listen on: " + options_.bind);
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(options_.port));
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind(endpoint, error);
+    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (error) throw std::runtime_error("cannot listen on " + options_.bind + " port " + std::to_string(options_.port) +
+                                        ": " + error.message());
+    port_ = acceptor_.local_endpoint().port();
+    accept_next();
+    next_tick_ = std::chrono::steady_clock::now();
+    schedule_tick();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+
+  int port() const { return port_; }
+
+  std::string where() const {
+    const std::string host = options_.bind.find(':') != std::string::npos ? '[' + options_.bind + ']' : options_.bind;
+    return "ws://" + host + ':' + std::to_string(port_);
+  }
+
+  void stop() {
+    if (!thread_.joinable()) return;
+    asio::post(io_, [this] { shut_down(); });
+    thread_.join();
+    rooms_.clear();
+    connections_.clear();
+  }
+
+  ~Loop() override { stop(); }
+
+  bool origin_allowed(std::string_view origin) const override {
+    if (options_.origins.empty()) return true;
+    for (const auto& allowed : options_.origins)
+      if (allowed == origin) return true;
+    return false;
+  }
+
+  void message(const std::shared_ptr<Connection>& from, const net::ClientMessage& message) override {
+    using Kind = net::ClientMessage::Kind;
+    if (!from->decided) {
+      if (message.kind == Kind::host) return host(from);
+      if (message.kind == Kind::join || message.kind == Kind::watch) return join(from, message);
+      return from->refuse("host, join or watch first");
+    }
+    if (message.kind == Kind::host || message.kind == Kind::join || message.kind == Kind::watch)
+      return from->refuse("already in a room");
+    Room* room = room_of(*from);
+    if (!room) return;
+    if (message.kind == Kind::key) room->key(*from, message.key);
+    if (message.kind == Kind::pause) room->pause(*from);
+    if (message.kind == Kind::resume) room->resume(*from);
+  }
+
+  void closed(Connection& connection) override {
+    const auto found = connections_.find(&connection);
+    if (found == connections_.end()) return;
+    const auto keep = found->second;  // alive until the room has let it go
+    connections_.erase(found);
+    if (auto count = per_address_.find(connection.peer_address()); count != per_address_.end())
+      if (--count->second == 0) per_address_.erase(count);
+    if (Room* room = room_of(connection)) room->left(connection);
+    if (stopping_ && connections_.empty()) io_.stop();
+  }
+
+ private:
+  struct FailedJoins {
+    int count = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+
+  void accept_next() {
+    acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+      if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+      if (!error) take(std::move(socket));
+      accept_next();
+    });
+  }
+
+  void take(tcp::socket socket) {
+    boost::system::error_code error;
+    const auto endpoint = socket.remote_endpoint(error);
+    if (error) return;
+    const std::string address = endpoint.address().to_string();
+    // Past either cap the connection is closed at once, unread.
+    if (connections_.size() >= options_.max_connections || per_address_[address] >= options_.connections_per_address) {
+      if (per_address_[address] == 0) per_address_.erase(address);
+      socket.close(error);
+      return;
+    }
+    ++per_address_[address];
+    // Lines are small and each is wanted at once.
+    socket.set_option(tcp::no_delay(true), error);
+    auto connection = std::make_shared<Connection>(std::move(socket), *this, limits_);
+    connections_[connection.get()] = connection;
+    connection->start();
+  }
+
+  Room* room_of(const Connection& connection) {
+    if (connection.room.empty()) return nullptr;
+    const auto found = rooms_.find(connection.room);
+    return found == rooms_.end() || found->second->over() ? nullptr : found->second.get();
+  }
+
+  void host(const std::shared_ptr<Connection>& from) {
+    if (rooms_.size() >= options_.max_rooms) return from->refuse("too many rooms");
+    std::string code = net::new_room_code();
+    while (rooms_.count(code)) code = net::new_room_code();
+    std::unique_ptr<Room> room;
+    try {
+      room = std::make_unique<Room>(io_, code, options_.room_program, options_.seat_kept,
+                                    [this](Room& over) { drop(over.code()); });
+    } catch (const std::exception& error) {
+      std::cerr << "turfwick-server: " << error.what() << '\n';
+      return from->refuse("no room could be made");
+    }
+    Room& made = *room;
+    rooms_[code] = std::move(room);
+    made.seat(from, 1);
+  }
+
+  void join(const std::shared_ptr<Connection>& from, const net::ClientMessage& message) {
+    const auto now = std::chrono::steady_clock::now();
+    if (failed_joins_.size() > 4096)
+      std::erase_if(failed_joins_, [&](const auto& entry) { return now - entry.second.since >= 60s; });
+    FailedJoins& failed = failed_joins_[from->peer_address()];
+    if (now - failed.since >= 60s) failed = {0, now};
+    if (failed.count >= options_.failed_joins_per_minute) return refuse_slowly(from, "too many failed joins");
+    const auto found = rooms_.find(message.room);
+    if (found == rooms_.end() || found->second->over()) return failed_join(from, failed, "no such room");
+    Room& room = *found->second;
+    if (message.kind == net::ClientMessage::Kind::join) {
+      if (!message.token.empty()) {
+        const int seat = room.seat_of_token(message.token);
+        if (seat == 0) return failed_join(from, failed, "bad token");
+        return room.seat(from, seat);
+      }
+      if (const int seat = room.free_seat()) return room.seat(from, seat);
+    }
+    if (room.watcher_count() >= options_.max_watchers) return from->refuse("too many watchers");
+    room.watch(from);
+  }
+
+  void failed_join(const std::shared_ptr<Connection>& from, FailedJoins& failed, const std::string& reason) {
+    ++failed.count;
+    refuse_slowly(from, reason);
+  }
+
+  // A refused join is answered only after a while, so that guessing rooms is slow.
+  void refuse_slowly(const std::shared_ptr<Connection>& from, const std::string& reason) {
+    from->decided = true;  // nothing else it sends counts
+    auto timer = std::make_shared<asio::steady_timer>(io_, options_.failed_join_delay);
+    timer->async_wait([from, timer, reason](const boost::system::error_code&) { from->refuse(reason); });
+  }
+
+  void drop(const std::string& code) {
+    // Not from inside the room's own call: after it has returned.
+    asio::post(io_, [this, code] { rooms_.erase(code); });
+  }
+
+  void schedule_tick() {
+    // Tick n at n * 65536 / 1193182 s, exactly, whatever the loop's delays.
+    tick_remainder_ += 65'536 * 1'000'000'000LL;
+    next_tick_ += std::chrono::nanoseconds(tick_remainder_ / timer_hz);
+    tick_remainder_ %= timer_hz;
+    tick_timer_.expires_at(next_tick_);
+    tick_timer_.async_wait([this](const boost::system::error_code& error) {
+      if (error) return;
+      for (auto& [code, room] : rooms_) room->tick();
+      // A loop that fell far behind (a stopped machine) does not make it up.
+      if (std::chrono::steady_clock::now() - next_tick_ > 1s) next_tick_ = std::chrono::steady_clock::now();
+      schedule_tick();
+    });
+  }
+
+  void shut_down() {
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    tick_timer_.cancel();
+    for (auto& [code, room] : rooms_) room->end_by_server();
+    for (auto& [pointer, connection] : connections_)
+      if (!connection->decided || connection->room.empty())
+        connection->close(boost::beast::websocket::close_code::going_away, "the server stops");
+    stopping_ = true;
+    if (connections_.empty()) return io_.stop();
+    // The closes have a moment to go out; then the loop ends.
+    auto deadline = std::make_shared<asio::steady_timer>(io_, 1s);
+    deadline->async_wait([this, deadline](const boost::system::error_code&) { io_.stop(); });
+  }
+
+  ServerOptions options_;
+  ConnectionLimits limits_;
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer tick_timer_;
+  std::chrono::steady_clock::time_point next_tick_;
+  std::int64_t tick_remainder_ = 0;
+  std::map<std::string, std::unique_ptr<Room>> rooms_;
+  std::map<Connection*, std::shared_ptr<Connection>> connections_;
+  std::map<std::string, std::size_t> per_address_;
+  std::map<std::string, FailedJoins> failed_joins_;
+  std::thread thread_;
+  int port_ = 0;
+  bool stopping_ = false;
+};
+
+Server::Server(ServerOptions options) : loop_(std::make_unique<Loop>(std::move(options))) {}
+Server::~Server() = default;
+void Server::start() { loop_->start(); }
+int Server::port() const { return loop_->port(); }
+std::string Server::where() const { return loop_->where(); }
+void Server::stop() { loop_->stop(); }
+
+}  // namespace platform::network

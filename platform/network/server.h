@@ -1,0 +1,60 @@
+// The server of network play: one event loop on a thread of its own holding
+// every connection and room, each room's game in a room process, the rooms'
+// clocks moved by one timer a tick. turfwick-server runs it, and the window's
+// --host runs it inside the game's program.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/address.h"
+
+namespace platform::network {
+
+struct ServerOptions {
+  std::string bind = "0.0.0.0";
+  int port = net::default_port;  // 0: any free port
+  std::size_t max_rooms = 1000;
+  std::size_t max_watchers = 100;  // each room's
+  std::vector<std::string> origins;  // the pages' origins allowed; empty: any
+  // The room process's program; empty: turfwick-headless beside this program.
+  std::string room_program;
+  std::size_t max_connections = 10000;
+  std::size_t connections_per_address = 64;
+  std::chrono::milliseconds handshake{5000};  // the upgrade, and the first message
+  std::chrono::milliseconds idle{10000};      // no answer to a ping
+  int messages_per_second = 50;
+  std::chrono::milliseconds seat_kept{60000};
+  int failed_joins_per_minute = 10;  // from one address; then every join is refused for the minute
+  std::chrono::milliseconds failed_join_delay{250};
+};
+
+class Server {
+ public:
+  explicit Server(ServerOptions options);
+  ~Server();  // stops
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Listens and starts the event loop's thread; throws std::runtime_error
+  // when it cannot listen or find the room program.
+  void start();
+  int port() const;
+  // Where it listens, as ws://ADDRESS:PORT.
+  std::string where() const;
+  // Ends every room ("# end server"), closes every connection, waits for the
+  // thread. Called again, nothing.
+  void stop();
+
+ private:
+  class Loop;
+  std::unique_ptr<Loop> loop_;
+};
+
+// The room program beside the running program: dirname(/proc/self/exe)/turfwick-headless.
+std::string room_program_beside_this_one();
+
+}  // namespace platform::network

@@ -1,0 +1,208 @@
+// The server inside the test's process, met through the client class as the
+// window meets it: host, join and watch a room, keys from both seats and a
+// watcher, pause, a seat gone and back, the server's stop; every client's
+// stream is a recording the runner plays to the room's digests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/net/digest.h"
+#include "platform/net/stream_lines.h"
+#include "platform/network/client.h"
+#include "platform/network/server.h"
+#include "tests/support.h"
+
+using namespace std::chrono_literals;
+using platform::network::Client;
+using platform::network::Server;
+using platform::network::ServerOptions;
+
+namespace {
+
+// A client whose lines wait in a queue for the test to take.
+class Peer {
+ public:
+  Peer(int port, const std::string& first) {
+    platform::net::Address server;
+    server.host = "127.0.0.1";
+    server.port = port;
+    client_.open(server, first,
+                 {nullptr,
+                  [this](const std::string& line) {
+                    std::lock_guard lock(mutex_);
+                    lines_.push_back(line);
+                    changed_.notify_all();
+                  },
+                  [this](const std::string& why) {
+                    std::lock_guard lock(mutex_);
+                    closed_ = why;
+                    changed_.notify_all();
+                  }});
+  }
+
+  // The lines up to the first that `wanted` accepts, which is the last; empty
+  // when it did not come in time.
+  std::vector<std::string> until(const std::function<bool(const std::string&)>& wanted,
+                                 std::chrono::milliseconds within = 10s) {
+    std::unique_lock lock(mutex_);
+    std::vector<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (true) {
+      while (!lines_.empty()) {
+        seen.push_back(lines_.front());
+        all_.push_back(lines_.front());
+        lines_.pop_front();
+        if (wanted(seen.back())) return seen;
+      }
+      if (!closed_.empty() || changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        if (lines_.empty()) return {};
+      }
+    }
+  }
+  std::vector<std::string> until_line(const std::string& line) {
+    return until([&](const std::string& seen) { return seen == line; });
+  }
+  std::string closed(std::chrono::milliseconds within = 10s) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, within, [&] { return !closed_.empty(); });
+    return closed_;
+  }
+  // Every line taken so far.
+  const std::vector<std::string>& all() const { return all_; }
+  void send(const std::string& line) { client_.send(line); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> lines_;
+  std::vector<std::string> all_;
+  std::string closed_;
+  Client client_;  // last: its handlers, which fill the rest, may run until it is gone
+};
+
+ServerOptions test_options() {
+  ServerOptions options;
+  options.bind = "127.0.0.1";
+  options.port = 0;
+  options.room_program = TURFWICK_HEADLESS;
+  return options;
+}
+
+bool starts(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+// The recording in a stream: every line but the comments, and the digests.
+std::string recording_of(const std::vector<std::string>& lines) {
+  std::string script;
+  for (const auto& line : lines)
+    if (starts(line, "start ") || starts(line, "at ")) script += line + "\n";
+  return script;
+}
+
+}  // namespace
+
+TEST(NetworkServer, HostJoinWatchAndTheStreamIsTheRoomsGame) {
+  Server server(test_options());
+  server.start();
+  Peer host(server.port(), "host");
+  const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
+  ASSERT_FALSE(seat.empty());
+  const std::string room = seat.back().substr(9, 11);
+  ASSERT_FALSE(host.until_line("# known 3").empty());
+
+  Peer guest(server.port(), "join " + room);
+  const auto guest_start = guest.until([](const std::string& line) { return starts(line, "# known"); });
+  ASSERT_GE(guest_start.size(), 3u);
+  EXPECT_TRUE(starts(guest_start[0], "# seat 2 " + room + " "));
+  EXPECT_TRUE(starts(guest_start[1], "start "));
+  EXPECT_FALSE(host.until_line("# peer 2 joined").empty());
+
+  Peer watcher(server.port(), "watch " + room);
+  EXPECT_FALSE(watcher.until_line("# watcher " + room).empty());
+  EXPECT_FALSE(host.until_line("# watchers 1").empty());
+
+  // Seat 2 and the watcher press Enter on the intro: nothing; seat 1: taken.
+  guest.send("key enter");
+  watcher.send("key enter");
+  ASSERT_FALSE(host.until_line("# known 12").empty());
+  host.send("key enter");
+  const auto keys = host.until([](const std::string& line) { return starts(line, "at "); });
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back().substr(keys.back().find(" key")), " key enter");
+  for (const auto& line : keys) EXPECT_FALSE(starts(line, "at ") && line != keys.back()) << line;
+
+  // Pause stands the clock for everyone; either seat goes on.
+  host.send("pause");
+  ASSERT_FALSE(guest.until_line("# paused 1").empty());
+  ASSERT_FALSE(host.until_line("# paused 1").empty());
+  std::this_thread::sleep_for(300ms);
+  guest.send("resume");
+  const auto resumed = host.until_line("# resumed 2");
+  ASSERT_FALSE(resumed.empty());
+  EXPECT_EQ(resumed.size(), 1u) << "no tick while paused: " << resumed.front();
+
+  // Every program's stream: the same lines, a recording whose digests the
+  // runner reproduces.
+  ASSERT_FALSE(host.until_line("# known 40").empty());
+  ASSERT_FALSE(guest.until_line("# known 40").empty());
+  ASSERT_FALSE(watcher.until_line("# known 40").empty());
+  const std::string script = recording_of(host.all());
+  EXPECT_EQ(recording_of(guest.all()), script);
+  EXPECT_EQ(recording_of(watcher.all()), script);
+  testing_support::TempDir dir;
+  std::ofstream(dir / "replay.txt") << script << "at 36 state state.json\nat 36 stop\n";
+  const auto replay = testing_support::run_shell(dir, testing_support::headless_command + " --end-screen screen.bin replay.txt");
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  const std::uint64_t digest = platform::net::fnv1a_64(
+      testing_support::read_file(dir / "state.json"),
+      platform::net::fnv1a_64(testing_support::read_file(dir / "screen.bin")));
+  const auto& lines = host.all();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# digest 36 " + platform::net::digest_hex(digest)), lines.end());
+
+  server.stop();
+  EXPECT_FALSE(host.until_line("# end server").empty());
+  EXPECT_FALSE(watcher.until_line("# end server").empty());
+  EXPECT_NE(host.closed().find("1000"), std::string::npos) << host.closed();
+}
+
+TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
+  ServerOptions options = test_options();
+  options.seat_kept = 1500ms;
+  Server server(options);
+  server.start();
+  Peer host(server.port(), "host");
+  const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
+  ASSERT_FALSE(seat.empty());
+  const std::string room = seat.back().substr(9, 11);
+  const std::string token = seat.back().substr(21);
+  std::string guest_token;
+  {
+    Peer guest(server.port(), "join " + room);
+    const auto guest_seat = guest.until([](const std::string& line) { return starts(line, "# seat 2 "); });
+    ASSERT_FALSE(guest_seat.empty());
+    guest_token = guest_seat.back().substr(21);
+    ASSERT_FALSE(guest.until([](const std::string& line) { return starts(line, "# known"); }).empty());
+  }
+  ASSERT_FALSE(host.until_line("# peer 2 left").empty());
+  // Away, the room stands; back with its token, the seat goes on.
+  const auto standing = host.until([](const std::string& line) { return starts(line, "# known"); }, 400ms);
+  EXPECT_TRUE(standing.empty());
+  {
+    Peer wrong(server.port(), "join " + room + " " + token.substr(0, 25) + (token[25] == '0' ? "1" : "0"));
+    EXPECT_FALSE(wrong.until_line("# refused bad token").empty());
+  }
+  auto back = std::make_unique<Peer>(server.port(), "join " + room + " " + guest_token);
+  EXPECT_FALSE(back->until_line("# seat 2 " + room + " " + guest_token).empty());
+  EXPECT_FALSE(host.until_line("# peer 2 back").empty());
+  ASSERT_FALSE(host.until([](const std::string& line) { return starts(line, "# known"); }).empty());
+  // Gone for good: the room ends for the rest.
+  back.reset();
+  EXPECT_FALSE(host.until_line("# peer 2 left").empty());
+  EXPECT_FALSE(host.until([](const std::string& line) { return line == "# end gone 2"; }, 5s).empty());
+  EXPECT_NE(host.closed().find("1000"), std::string::npos) << host.closed();
+}

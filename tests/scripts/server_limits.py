@@ -1,0 +1,297 @@
+"""The server's safety and limits against the real turfwick-server on
+127.0.0.1 (a free port): each abuse of a table closes that connection with a
+clear reason, while a witness room (another address) goes on undisturbed;
+refused joins are slowed per address; the caps hold; no file is written on a
+client's word.
+
+    python3 server_limits.py TURFWICK-SERVER     (exit 1 and a line per fault)
+"""
+import os
+import random
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ws_client import Closed, WsClient, closing  # noqa: E402
+
+GOOD_ORIGIN = 'http://good.example'
+MAX_ROOMS = 4  # the witness's, the unanswered ping's and two more
+MAX_WATCHERS = 2
+faults = []
+
+
+def check(ok, what):
+    if not ok:
+        faults.append(what)
+        print('FAULT:', what, flush=True)
+
+
+def start_server(server, folder):
+    process = subprocess.Popen([server, '--bind', '127.0.0.1', '--port', '0', '--max-rooms', str(MAX_ROOMS),
+                                '--max-watchers', str(MAX_WATCHERS), '--origin', GOOD_ORIGIN],
+                               cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    line = process.stdout.readline()
+    match = re.search(r'ws://127\.0\.0\.1:(\d+)$', line.strip())
+    if not match:
+        process.kill()
+        sys.exit(f'the server did not say where it listens: {line!r} {process.stderr.read()}')
+    return process, int(match.group(1))
+
+
+class Witness(threading.Thread):
+    """A room on another address whose stream must go on throughout."""
+
+    def __init__(self, port):
+        super().__init__(daemon=True)
+        self.client = WsClient(port, source='127.0.0.2')
+        self.client.send('host')
+        self.seat = self.client.receive()
+        self.lines = []
+        self.stop = False
+        self.start()
+
+    def run(self):
+        try:
+            while not self.stop:
+                self.client.sock.settimeout(2)
+                self.lines.append(self.client.receive())
+        except (Closed, OSError) as error:
+            self.lines.append(f'ended: {error}')
+
+    def known(self):
+        ticks = [int(line.split()[2]) for line in self.lines if line.startswith('# known')]
+        return ticks[-1] if ticks else -1
+
+
+def host_room(port, source):
+    client = WsClient(port, source=source)
+    client.send('host')
+    seat = client.receive()
+    return client, seat.split()[3], seat.split()[4]
+
+
+def refused(port, messages, source='127.0.0.1', frames=None):
+    """What the server answers messages with before it closes."""
+    client = WsClient(port, source=source)
+    for message in messages:
+        client.send(message)
+    for opcode, payload in frames or []:
+        client.frame(opcode, payload)
+    seen, code, reason = closing(client, 10)
+    client.close()
+    return seen, code, reason
+
+
+def abuses(port, room):
+    """(what, messages or frames, the refusal line, the close code)"""
+    flood = ['watch ' + room] + ['key up'] * 60
+    return [
+        ('a frame over 1 KB', dict(messages=['watch ' + room], frames=[(1, b'key ' + b'a' * 2000)]), None, 1009),
+        ('more than 50 messages a second', dict(messages=flood), '# refused too many messages', 1008),
+        ('a malformed message', dict(messages=['hello']), '# refused malformed message: not a message', 1008),
+        ('a script command', dict(messages=['at 5 snapshot /tmp/turfwick-abuse.png']),
+         '# refused malformed message: not a message', 1008),
+        ('a key with a path', dict(messages=['key ../../etc/passwd']), '# refused malformed message: not a key name',
+         1008),
+        ('a message with a newline', dict(messages=['host\nhost']), '# refused malformed message: not one line of words',
+         1008),
+        ('a binary message', dict(messages=[], frames=[(2, b'host')]), '# refused binary message', 1007),
+        ('a key before the first message', dict(messages=['key up']), '# refused host, join or watch first', 1008),
+        ('a bad token', dict(messages=[f'join {room} ' + 'A' * 26]), '# refused bad token', 1008),
+        ('no such room', dict(messages=['join 00000-00000'], source='127.0.0.6'), '# refused no such room', 1008),
+        ('a second host', dict(messages=['watch ' + room, 'host']), '# refused already in a room', 1008),
+    ]
+
+
+def run_abuse_table(port, room):
+    for what, how, line, code in abuses(port, room):
+        seen, closed_code, reason = refused(port, how.get('messages', []), how.get('source', '127.0.0.1'),
+                                            how.get('frames'))
+        if line:
+            check(line in seen, f'{what}: {line!r} not among {seen[-3:]}')
+            check(reason == line[len('# refused '):], f'{what}: closed with reason {reason!r}')
+        check(closed_code == code, f'{what}: closed with {closed_code} {reason!r}, not {code}')
+
+
+def garbage(port):
+    """Bytes that are no HTTP, and bytes that are no WebSocket frame."""
+    for data in (os.urandom(300), b'\x16\x03\x01\x02\x00' + os.urandom(200), b'GET / HTTP/1.1\r\n' + os.urandom(100)):
+        with socket.create_connection(('127.0.0.1', port), timeout=10) as raw:
+            raw.sendall(data)
+            try:
+                while raw.recv(4096):
+                    pass
+                check(True, '')
+            except socket.timeout:
+                check(False, f'garbage {data[:8]!r}: the connection stayed open')
+    client = WsClient(port)
+    client.raw(b'\x8f\xff' + os.urandom(64))  # an unknown opcode, masked, a wild length
+    seen, code, reason = closing(client, 10)
+    check(code in (1002, 1006), f'garbage frames: closed with {code} {reason!r}')
+
+
+def slow_ones(port, results):
+    """The slow handshake, the silent first message and the unanswered ping, side by side."""
+
+    def slow_handshake():
+        with socket.create_connection(('127.0.0.1', port), timeout=20) as raw:
+            started = time.monotonic()
+            raw.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n')
+            try:
+                ended = raw.recv(4096) == b''
+            except (socket.timeout, ConnectionResetError):
+                ended = False
+            results['slow handshake'] = ended and time.monotonic() - started < 15
+
+    def silent():
+        client = WsClient(port, timeout=20)
+        seen, code, reason = closing(client, 20)
+        results['no first message'] = '# refused no first message in time' in seen and code == 1008
+
+    def no_pong():
+        client, _, _ = host_room(port, '127.0.0.7')
+        time.sleep(13)  # neither read nor answered: the server's pings go unanswered
+        client.sock.settimeout(5)
+        try:
+            while True:
+                data = client.sock.recv(65536)
+                if not data:
+                    results['no answer to a ping'] = True
+                    return
+        except (socket.timeout, OSError):
+            results['no answer to a ping'] = False
+
+    threads = [threading.Thread(target=f, daemon=True) for f in (slow_handshake, silent, no_pong)]
+    for thread in threads:
+        thread.start()
+    return threads
+
+
+def room_guessing(port, room):
+    started = time.monotonic()
+    answers = [refused(port, ['join ' + ''.join(random.choice('0123456789ABCDEFGHJKMNPQRSTVWXYZ') for _ in range(10))],
+                       source='127.0.0.3')[0] for _ in range(11)]
+    elapsed = time.monotonic() - started
+    check(all('# refused no such room' in seen for seen in answers[:10]), f'room guessing: {answers[:10]}')
+    check('# refused too many failed joins' in answers[10], f'room guessing, the 11th: {answers[10]}')
+    check(elapsed >= 10 * 0.2, f'room guessing: 11 refusals in {elapsed:.2f} s, not slowed')
+    seen = refused(port, ['watch ' + room], source='127.0.0.3')[0]
+    check('# refused too many failed joins' in seen, f'a guessing address watching a real room: {seen}')
+    other = WsClient(port, source='127.0.0.4')
+    other.send('watch ' + room)
+    check(other.receive() == '# watcher ' + room, 'another address is not slowed')
+    other.close()
+
+
+def connects(port):
+    """2000 connects from one address: at most 64 at once, none left over."""
+    held, upgraded = [], 0
+    for _ in range(100):
+        try:
+            client = WsClient(port, source='127.0.0.5')
+            held.append(client)
+            upgraded += 1
+        except (Closed, OSError):
+            pass
+    check(upgraded == 64, f'{upgraded} of 100 connections at once from one address upgraded, not 64')
+    for client in held:
+        client.close()
+    done = 0
+    deadline = time.monotonic() + 60
+    while done < 1900 and time.monotonic() < deadline:
+        try:
+            with socket.create_connection(('127.0.0.1', port), timeout=5, source_address=('127.0.0.5', 0)):
+                pass
+            done += 1
+        except OSError:
+            time.sleep(0.01)
+    check(done == 1900, f'only {done} of 1900 further connects')
+    for _ in range(50):
+        try:
+            WsClient(port, source='127.0.0.5').close()
+            return
+        except (Closed, OSError):
+            time.sleep(0.1)
+    check(False, 'the address is still capped after its connections closed')
+
+
+def caps(port, witness_room):
+    rooms = [host_room(port, '127.0.0.8') for _ in range(MAX_ROOMS - 2)]
+    seen = refused(port, ['host'], source='127.0.0.8')[0]
+    check('# refused too many rooms' in seen, f'--max-rooms: {seen}')
+    room = rooms[0][1]
+    guest = WsClient(port, source='127.0.0.9')
+    guest.send('join ' + room)
+    check(guest.receive().startswith('# seat 2 ' + room), 'the second seat')
+    watchers = []
+    for n in range(MAX_WATCHERS):
+        watcher = WsClient(port, source='127.0.0.9')
+        watcher.send('join ' + room)  # both seats taken: a watcher
+        check(watcher.receive() == '# watcher ' + room, f'watcher {n + 1}')
+        watchers.append(watcher)
+    seen = refused(port, ['watch ' + room], source='127.0.0.9')[0]
+    check('# refused too many watchers' in seen, f'--max-watchers: {seen}')
+    for client in [guest] + watchers + [r[0] for r in rooms]:
+        client.close()
+
+
+def origins(port):
+    for origin, allowed in ((GOOD_ORIGIN, True), ('http://evil.example', False), (None, True)):
+        try:
+            WsClient(port, origin=origin).close()
+            check(allowed, f'origin {origin} let in')
+        except Closed as closed:
+            check(not allowed and closed.code == 403, f'origin {origin}: {closed.code}')
+
+
+def main():
+    server = sys.argv[1]
+    folder = tempfile.mkdtemp(prefix='turfwick-limits-')
+    process, port = start_server(server, folder)
+    try:
+        witness = Witness(port)
+        witness_room = witness.seat.split()[3]
+        slow_results = {}
+        slow_threads = slow_ones(port, slow_results)
+        origins(port)
+        run_abuse_table(port, witness_room)
+        garbage(port)
+        room_guessing(port, witness_room)
+        caps(port, witness_room)
+        connects(port)
+        for thread in slow_threads:
+            thread.join(30)
+        for what in ('slow handshake', 'no first message', 'no answer to a ping'):
+            check(slow_results.get(what) is True, f'{what}: not closed as it should be ({slow_results.get(what)})')
+        before = witness.known()
+        time.sleep(0.5)
+        check(witness.known() > before > 0, f'the witness room stood still: {witness.lines[-3:]}')
+        check(not any(line.startswith('# end') or line.startswith('ended') for line in witness.lines),
+              f'the witness room was disturbed: {witness.lines[-3:]}')
+        check(process.poll() is None, 'the server ended')
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            status = process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            status = process.wait()
+    check(status == 0, f'the server ended with {status}: {process.stderr.read()[-500:]}')
+    check(os.listdir(folder) == [], f'the server wrote into its folder: {os.listdir(folder)}')
+    check(not os.path.exists('/tmp/turfwick-abuse.png'), 'a file named by a client exists')
+    os.rmdir(folder)
+    if faults:
+        print(f'{len(faults)} faults')
+        return 1
+    print('all limits held')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
