@@ -69,9 +69,13 @@ build: deps test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTURFWICK_TESTS=ON -DTURFWICK_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The game as a web page: build-web/index.html and the script it loads.
-web: web-deps
-	$(EMSCRIPTEN_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+# The game as a web page: build-web/index.html and the script it loads, with
+# its manifest, service worker and the icons the native build draws.
+web: web-deps deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(GAME_ONLY)
+	cmake --build $(BUILD) -j $(JOBS) --target icons
+	$(EMSCRIPTEN_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DTURFWICK_ICONS=$(CURDIR)/$(BUILD)/packaging/hicolor
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-sanitizers: test-asan test-tsan

@@ -6,6 +6,9 @@
 //
 // --clock adds the match clock after ten minutes of wall time against the
 // runner's for the same keys at the same ticks (ten minutes more).
+//
+// The offline start and a whole match's link are measured on the page served
+// from python3's static server on 127.0.0.1 (stopped by its PID).
 import {spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -16,6 +19,7 @@ import {gzipSync} from 'node:zlib';
 
 // The browser driver of the page's tests, at the version of their lock file.
 const puppeteer = createRequire(new URL('../tests/web/package.json', import.meta.url))('puppeteer-core');
+const {startServer} = await import('../tests/web/static_server.mjs');
 
 const TICK_COUNTS = 65536;
 const TIMER_HZ = 1193182;
@@ -206,12 +210,92 @@ async function pressToPicture(browser, url, kind) {
   return {median: median(times), longest: Math.max(...times)};
 }
 
+// The files of the page the service worker keeps, and the worker itself.
+function pageFiles(webFolder) {
+  const worker = readFileSync(join(webFolder, 'sw.js'), 'utf8');
+  const kept = /const files = \[([^\]]*)\]/.exec(worker)[1].split(',').map(name => name.trim().replace(/^'|'$/g, ''));
+  return kept.concat('sw.js');
+}
+
+// A second start with the network cut off, to the first picture: the first
+// visit has let the service worker keep the page.
+async function offlineStarts(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await context.newPage();
+    await first.goto(url);
+    await first.waitForFunction(async () => window.turfwick && (await turfwick.workerBuild()) === turfwick.build(),
+                                {timeout: 30_000});
+    await first.close();
+    const starts = [];
+    for (let run = 0; run < START_RUNS; ++run) {
+      const page = await context.newPage();
+      await page.setOfflineMode(true);
+      await page.goto(url);
+      await page.waitForFunction(() => window.turfwick && turfwick.firstPictureMs(), {timeout: 30_000});
+      starts.push(await page.evaluate(() => turfwick.firstPictureMs()));
+      await page.close();
+    }
+    return median(starts);
+  } finally {
+    await context.close();
+  }
+}
+
+// A whole two-player match to full time as the page records one: the keys
+// of a person who moves about once a second, each within a tick (at T+C),
+// then Enter on the full-time screen. The runner says where full time falls.
+function wholeMatchRecording(headless) {
+  let seed = 20261221;
+  const random = bound => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % bound;
+  };
+  const directions = ['up', 'pgup', 'right', 'pgdn', 'down', 'end', 'left', 'home'];
+  const moves = [];
+  for (let tick = 300; tick < 14_000; tick += 10 + random(30))
+    moves.push([tick, `at ${tick}+${random(TICK_COUNTS)} key ${directions[random(8)]}`]);
+  const menu = ['at 20+1234 key enter', 'at 60+40000 key enter', 'at 100+777 key down', 'at 120+5000 key enter'];
+  const folder = mkdtempSync(join(tmpdir(), 'turfwick-match-'));
+  try {
+    const probes = [];
+    for (let tick = 10_000; tick <= 14_000; tick += 50) probes.push(tick);
+    const script = menu.concat(moves.map(([, line]) => line), probes.map(tick => `at ${tick} state s${tick}.json`),
+                               ['at 14001 stop']).join('\n');
+    writeFileSync(join(folder, 'match.txt'), `start 12:00:00+0\n${script}\n`);
+    const run = spawnSync(headless, ['--max-ticks', '100000', 'match.txt'], {cwd: folder});
+    if (run.status !== 0) throw new Error(`the runner ended with status ${run.status}: ${run.stderr}`);
+    const fullTime = probes.find(tick => JSON.parse(readFileSync(join(folder, `s${tick}.json`), 'utf8')).screen === 'full_time');
+    if (!fullTime) throw new Error('the generated match never reached full time');
+    const lines = ['# Recorded by KORVAL TURFWICK ZETA 1.0.0 on a web page on 2026-12-21 12:00:00 +0000.',
+                   '# Replay it with: turfwick-headless FILE, or turfwick --replay FILE', 'start 12:00:00+0', ...menu,
+                   ...moves.filter(([tick]) => tick < fullTime).map(([, line]) => line),
+                   `at ${fullTime + 40}+3000 key enter`, `at ${fullTime + 60} stop`];
+    return {text: lines.join('\n') + '\n', keys: lines.filter(line => / key /.test(line)).length, fullTime};
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// The link the page makes of a recording (its own share code), served.
+async function linkLength(browser, url, recording) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.turfwick && turfwick.ready());
+  const link = await page.evaluate(text => turfwick.linkOf(text), recording.text);
+  await page.close();
+  return {link: link.length, fragment: link.length - link.indexOf('#'), keys: recording.keys, text: recording.text.length};
+}
+
 async function measure(webFolder, headless, withClock) {
   const folder = mkdtempSync(join(tmpdir(), 'turfwick-figures-'));
   const game = pathToFileURL(join(webFolder, 'index.html')).href;
   const figures = {};
-  const page = ['index.html', 'turfwick.js'].map(name => gzipSync(readFileSync(join(webFolder, name)), {level: 9}).length);
-  figures.gzip = page.reduce((a, b) => a + b, 0);
+  const files = pageFiles(webFolder);
+  figures.files = files.length;
+  figures.gzip = files.map(name => gzipSync(readFileSync(join(webFolder, name)), {level: 9}).length)
+    .reduce((a, b) => a + b, 0);
+  const recording = wholeMatchRecording(headless);
 
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
@@ -228,6 +312,14 @@ async function measure(webFolder, headless, withClock) {
     figures.starts = {game: median(gameStarts), plain: median(plainStarts)};
     figures.touch = await pressToPicture(browser, game, 'touch');
     figures.gamepad = await pressToPicture(browser, game, 'gamepad');
+
+    const server = await startServer(webFolder);
+    try {
+      figures.offlineStart = await offlineStarts(browser, server.url);
+      figures.link = await linkLength(browser, server.url, recording);
+    } finally {
+      server.stop();
+    }
 
     const run = await browser.newPage();
     await run.goto(game);
@@ -277,8 +369,9 @@ function rows(figures) {
   const percent = value => `${value.toFixed(1)} % of one core`;
   const later = figures.starts.game - figures.starts.plain;
   const result = [
-    ['The whole page (index.html and turfwick.js with the WebAssembly inside), gzip-compressed',
-     `${(figures.gzip / 1024).toFixed(0)} KB`, 'at most 200 KB', figures.gzip <= 200 * 1024],
+    [`The whole page (its ${figures.files} files: index.html, turfwick.js with the WebAssembly inside, the manifest, ` +
+     'the icons and the service worker), each gzip-compressed',
+     `${(figures.gzip / 1024).toFixed(0)} KB`, 'at most 150 KB', figures.gzip <= 150 * 1024],
     ['First picture after navigation, beside a page that draws its canvas from an inline script (median of ' +
      `${START_RUNS} each, from disk)`,
      `${figures.starts.game.toFixed(0)} ms against ${figures.starts.plain.toFixed(0)} ms: ${later.toFixed(0)} ms later`,
@@ -288,6 +381,12 @@ function rows(figures) {
       `to the refresh showing its picture, in the menu (median and longest of ${PRESS_RUNS})`,
       `${figures[kind].median.toFixed(0)} ms, at most ${figures[kind].longest.toFixed(1)} ms`,
       'at most 72 ms (a tick and a refresh)', figures[kind].longest <= 72]),
+    [`A second start with the network cut off, served from 127.0.0.1, to the first picture (median of ${START_RUNS})`,
+     `${figures.offlineStart.toFixed(0)} ms`, 'at most 1 s', figures.offlineStart <= 1000],
+    [`The link of a whole two-player match to full time (${figures.link.keys} key lines, a ${figures.link.text}-character ` +
+     'recording; a press about every second, generated and played through by the runner)',
+     `${figures.link.link} characters, of which the fragment ${figures.link.fragment}`, 'at most 8 KB',
+     figures.link.link <= 8192],
     ['Browser processor use at the finished title, 960 x 720', percent(figures.title), 'at most 3 % of one core',
      figures.title <= 3],
     ['Browser processor use in an idle two-player match, 960 x 720', percent(figures.match),

@@ -11,7 +11,7 @@
 
 #include "platform/files/temporary_file.h"
 #include "platform/files/whole_file.h"
-#include "platform/script/script.h"
+#include "platform/script/recording_lines.h"
 #include "platform/shown_text.h"
 
 namespace platform {
@@ -61,9 +61,7 @@ int lock_the_file_there(const std::string& path) {
 RecordingFile::RecordingFile(const std::string& path, const std::string& made_by, TimerCount start_time_of_day,
                              std::function<void(const std::string&)> tell)
     : path_(path), tell_(std::move(tell)) {
-  const std::string head = "# Recorded by " + made_by + " on " + local_date_and_time() +
-                           ".\n# Replay it with: turfwick-headless FILE, or turfwick --replay FILE\nstart " +
-                           time_of_day_text(start_time_of_day) + "\n";
+  const std::string head = recording_head(made_by, local_date_and_time(), start_time_of_day);
   for (int attempt = 0; attempt < 10 && descriptor_ < 0; ++attempt) {
     const int replaced = lock_the_file_there(path);
     try {
@@ -95,7 +93,7 @@ RecordingFile::~RecordingFile() {
 
 void RecordingFile::write_line(const std::string& line) {
   if (descriptor_ < 0) return;  // stopped by a failure: the session goes on unrecorded
-  const std::string whole = line + "\n";
+  const std::string& whole = line;  // with its newline
   ssize_t wrote = 0;
   do wrote = ::write(descriptor_, whole.data(), whole.size());
   while (wrote < 0 && errno == EINTR);
@@ -116,19 +114,12 @@ void RecordingFile::write_line(const std::string& line) {
 
 void RecordingFile::keys(std::int64_t tick, std::optional<TimerCount> within_tick,
                          const std::vector<std::string>& keys) {
-  std::string line = "at ";
-  line.append(std::to_string(tick));
-  if (within_tick) line.append("+").append(std::to_string(*within_tick));
-  line.append(" key");
-  for (const auto& key : keys) line.append(" ").append(name_of_key(key));
-  write_line(line);
+  write_line(recording_keys_line(tick, within_tick, keys));
   if (descriptor_ >= 0) last_tick_ = tick;
 }
 
 void RecordingFile::stop(std::int64_t tick) {
-  std::string line = "at ";
-  line.append(std::to_string(tick)).append(" stop");
-  write_line(line);
+  write_line(recording_stop_line(tick));
 }
 
 }  // namespace platform

@@ -37,7 +37,7 @@ class RecordingFile {
   void stop(std::int64_t tick);  // "at T stop"
 
  private:
-  void write_line(const std::string& line);
+  void write_line(const std::string& line);  // ending in its newline
 
   std::string path_;
   std::function<void(const std::string&)> tell_;

@@ -20,6 +20,11 @@ const ScriptCommand* ScriptSchedule::keys_within(std::int64_t tick, TimerCount u
   return &command;
 }
 
+std::optional<std::int64_t> ScriptSchedule::next_tick() const {
+  if (next_ == commands_.size()) return std::nullopt;
+  return commands_[next_].tick;
+}
+
 std::vector<int> ScriptSchedule::lines_left() const {
   std::vector<int> lines;
   for (std::size_t i = next_; i < commands_.size(); ++i) lines.push_back(commands_[i].line);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/script/script.h"
@@ -23,6 +24,9 @@ class ScriptSchedule {
   // The next keys within tick `tick`, when their counts after the tick come
   // before `until_since_tick`; taken.
   const ScriptCommand* keys_within(std::int64_t tick, TimerCount until_since_tick);
+
+  // The tick of the next command not yet taken, if any.
+  std::optional<std::int64_t> next_tick() const;
 
   // The lines of the commands never taken, in the order they would have run.
   std::vector<int> lines_left() const;

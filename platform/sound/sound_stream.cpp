@@ -13,10 +13,10 @@ bool SoundStream::take_next_tone(std::int64_t at) {
   auto place = [&](TimerCount time) { return anchor_sample_ + sample_at(time - anchor_time_); };
   // A tone too late for its place (or the device far behind) starts afresh,
   // the lag after the samples being filled now.
-  if (!anchored_ || place(entry->start) < at || place(entry->start) > at + 2 * stream_lag_samples) {
+  if (!anchored_ || place(entry->start) < at || place(entry->start) > at + 2 * lag_) {
     anchored_ = true;
     anchor_time_ = entry->start;
-    anchor_sample_ = at + stream_lag_samples;
+    anchor_sample_ = at + lag_;
   }
   tone_ = Tone{entry->entry.frequency, place(entry->start), place(entry->end)};
   return true;

@@ -28,6 +28,10 @@ constexpr std::int64_t idle_after_samples = 44'100;
 
 class SoundStream {
  public:
+  // A device whose buffers are filled less regularly (the page's, on the
+  // game's own thread) takes a longer lag.
+  explicit SoundStream(std::int64_t lag_samples = stream_lag_samples) : lag_(lag_samples) {}
+
   void fill(std::span<std::int16_t> out);
   // Nothing sounding or waiting in the stream, and a second of silence filled.
   bool idle() const { return !tone_ && position_ - silent_from_ >= idle_after_samples; }
@@ -40,6 +44,7 @@ class SoundStream {
 
   bool take_next_tone(std::int64_t at);
 
+  std::int64_t lag_;
   std::int64_t position_ = 0;     // samples filled so far
   std::int64_t silent_from_ = 0;  // the end of the last tone filled
   std::optional<Tone> tone_;   // sounding, or waiting for its first sample

@@ -4,7 +4,9 @@
 // the exact 320 x 200 indexed PNG), a ring around the ball (F9), and keeping
 // these in the browser's local storage. None of them reaches the game's key
 // queue; while the game is paused or the card shows, no key reaches it at
-// all. The page's own controls (touch.js, gamepad.js) press the game's keys
+// all. In network play the room's time is everyone's: Pause goes to the room
+// (platform/web/page_runner.cpp), a hidden page follows the room on (its
+// sound detached, page.js), and the card holds only keys. The page's own controls (touch.js, gamepad.js) press the game's keys
 // through window.turfwickPage.press, so they meet the same rules.
 (() => {
   'use strict';
@@ -24,9 +26,10 @@
     'Full time     Enter: back to the menu',
     'Any screen    F1: this card, Pause: pause',
     '              F6: mute, F7 F8: volume',
-    '              F9: ring the ball',
-    '              F11, Alt+Enter: full screen',
-    '              F12: screenshot, F5: reload',
+    '              F9: ring the ball, F12: screenshot',
+    '              F11, Alt+Enter: full screen, F5: reload',
+    '              F2: link to the match, Shift+F2: save it',
+    '              drop a saved match here: replay it',
     'Touch         pad: move; Enter, Esc',
     '              tap the pitch: move toward',
     '              it; tap the picture: Enter',
@@ -111,6 +114,7 @@
   });
 
   const running = () => Module.calledRun === true && !(window.turfwick && window.turfwick.ended());
+  const networkPlay = () => running() && Module._turfwick_network_play() === 1;
   const view = () => (running() ? JSON.parse(UTF8ToString(Module._turfwick_view())) : {screen: 'start'});
 
   // The ring follows the ball from picture to picture, read after the game
@@ -161,13 +165,13 @@
   function updatePause() {
     const now = paused();
     if (running()) Module._turfwick_set_paused(now ? 1 : 0);
-    Module.turfwickHoldSound(now);
+    Module.turfwickHoldSound(now && !networkPlay());
     card.hidden = !helpShown;
     mark.hidden = helpShown || !now;
   }
 
   document.addEventListener('visibilitychange', () => {
-    pausedByHiding = document.hidden;
+    pausedByHiding = document.hidden && !networkPlay();
     updatePause();
   });
 
@@ -258,7 +262,10 @@
   function act(action) {
     switch (action) {
       case 'help': helpShown = !helpShown; break;
-      case 'pause': pausedByKey = !pausedByKey; break;
+      case 'pause':
+        if (networkPlay()) Module._turfwick_pause_room();
+        else pausedByKey = !pausedByKey;
+        break;
       case 'mute': keep({muted: !settings.muted}); applyLevel(true); break;
       case 'volume-down': keep({volume: Math.max(0, settings.volume - volumeStep)}); applyLevel(true); break;
       case 'volume-up': keep({volume: Math.min(100, settings.volume + volumeStep)}); applyLevel(true); break;
@@ -291,6 +298,7 @@
       return;
     }
     const action = actionKeys[event.key];
+    if (action === 'pause' && networkPlay()) return;
     if (action) {
       keepFromGame(event);
       if (!event.repeat) act(action);

@@ -112,6 +112,10 @@
   };
   const sleepAfterSilentBuffers = Math.ceil(44100 / 2 / 256);
   function startAudio() {
+    // A replay opens the sound at once, which a browser may hold until a
+    // gesture: then the first key or click lets it go.
+    if (audio && audio.context.state === 'suspended' && !audio.asleep && !document.hidden)
+      audio.context.resume().catch(() => {});
     if (audio || ended || !Module.calledRun) return;
     const context = new (window.AudioContext || window.webkitAudioContext)({sampleRate: 44100});
     const node = context.createScriptProcessor(256, 1, 1);
@@ -142,6 +146,7 @@
     audio.silentBuffers = 0;
     audio.context.resume().catch(() => {});
   };
+  Module.turfwickStartAudio = startAudio;
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('pointerdown', startAudio, true);
   document.addEventListener('visibilitychange', () => {

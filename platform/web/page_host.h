@@ -33,6 +33,7 @@ class PageHost final : public Host {
   TimerCount start_time_of_day() override { return start_time_of_day_; }
   void wait(TimerCount deadline, bool wake_on_key) override;
   std::optional<std::string> take_key() override { return keys_.pop(); }
+  bool keys_waiting() const { return !keys_.empty(); }
   void present(const Screen& screen) override;
 
   // The page's side: a key press, from the page's key handler.

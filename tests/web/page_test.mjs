@@ -14,12 +14,11 @@
 // Also: the canvas shown at two window sizes (4:3, centred on black, crisp),
 // full screen on and off with F11 and Alt+Enter,
 // the sound log equal to the runner's, the rendered samples of the goal
-// sweep as its square wave (or, with the page hidden during the sweep, the
+// sweep the runner's, sample for sample (or, with the page hidden during the sweep, the
 // game's time standing still and a key pressed meanwhile lost), no key of the game left
 // to scroll the page, and QUIT's black canvas and ending line.
 //
 //   node page_test.mjs TURFWICK-HEADLESS BUILD-WEB-FOLDER
-import {spawn} from 'node:child_process';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
@@ -30,6 +29,7 @@ import puppeteer from 'puppeteer-core';
 import {Failure, FrameWatcher, HEIGHT, MATCH_CLOCK, MENU_BALLS, SCREEN_TIMEOUT_MS, WIDTH, check, referencesForBothSides,
         setHidden}
   from './runner_reference.mjs';
+import {startServer} from './static_server.mjs';
 
 const KEYPAD = [  // Num Lock off: the keypad's codes with the cursor block's key values
   ['Numpad2', 'ArrowDown', 40], ['Numpad3', 'PageDown', 34], ['Numpad6', 'ArrowRight', 39],
@@ -148,28 +148,41 @@ function checkSoundLog(pageLog, runnerLog) {
   check(runner.some(([, frequency]) => frequency === 0), 'the runner\'s log has no pauses of the intro');
 }
 
-// The rendered samples of the goal sweep: 38 square waves of ±4000 at their
-// frequencies, each 6 player ticks long (454 or 455 samples at 44,100 Hz).
-function checkSweepSamples(samples) {
-  check(samples.every(s => s === 0 || s === AMPLITUDE || s === -AMPLITUDE),
-        'the rendered samples hold other levels than 0 and ±4000');
-  const tones = [];
+// The runs of samples that are not silence.
+function sounding(samples) {
+  const runs = [];
   for (let i = 0; i < samples.length;) {
     if (samples[i] === 0) { ++i; continue; }
     let end = i;
     while (end < samples.length && samples[end] !== 0) ++end;
-    tones.push(samples.subarray(i, end));
+    runs.push(samples.subarray(i, end));
     i = end;
   }
-  check(tones.length === SWEEP.length, `${tones.length} tones rendered, not the sweep's ${SWEEP.length}`);
-  tones.forEach((tone, n) => {
-    check(tone.length === 454 || tone.length === 455, `sweep tone ${n + 1} is ${tone.length} samples long`);
-    check(tone[0] === AMPLITUDE, `sweep tone ${n + 1} does not start on its first half period`);
-    let half = 0;
-    while (half < tone.length && tone[half] === AMPLITUDE) ++half;
-    const expected = 44100 / (2 * SWEEP[n]);
-    check(Math.abs(half - Math.min(expected, tone.length)) <= 1,
-          `sweep tone ${n + 1}: a half period of ${half} samples, not ${expected.toFixed(1)} (${SWEEP[n]} Hz)`);
+  return runs;
+}
+
+// The rendered samples of the goal sweep: 38 square waves of ±4000 at their
+// frequencies, each 6 player ticks long (454 or 455 samples at 44,100 Hz),
+// one right after the other as on the player's timeline (a tone's first
+// sample falls where its start does, counted from the first tone's), each
+// starting on its first half period.
+function checkSweepSamples(samples, runnerLog) {
+  check(samples.every(s => s === 0 || s === AMPLITUDE || s === -AMPLITUDE),
+        'the rendered samples hold other levels than 0 and ±4000');
+  const runs = sounding(samples);
+  check(runs.length === 1, `${runs.length} separate sounds rendered (${runs.map(run => run.length)}), not one sweep`);
+  const sweep = runs[0];
+  const tones = rows(runnerLog).filter(([, frequency, length]) => frequency > 0 && length === SWEEP_TONE_TICKS);
+  check(JSON.stringify(tones.map(row => row[1])) === JSON.stringify(SWEEP), 'the runner\'s log has no goal sweep');
+  const sampleAt = playerTicks => Math.floor(playerTicks * 2048 * 44100 / 1193182);
+  const bounds = tones.map(([start]) => sampleAt(start - tones[0][0]))
+    .concat(sampleAt(tones.at(-1)[0] + SWEEP_TONE_TICKS - tones[0][0]));
+  check(sweep.length === bounds.at(-1), `the sweep is ${sweep.length} samples long, not ${bounds.at(-1)}`);
+  tones.forEach(([, frequency], n) => {
+    const tone = sweep.subarray(bounds[n], bounds[n + 1]);
+    check(tone.length >= 454 && tone.length <= 455, `sweep tone ${n + 1} is ${tone.length} samples long`);
+    const wave = i => (Math.floor(i * 2 * frequency / 44100) % 2 === 0 ? AMPLITUDE : -AMPLITUDE);
+    check(tone.every((s, i) => s === wave(i)), `sweep tone ${n + 1} is not a square wave of ${frequency} Hz`);
   });
 }
 
@@ -243,7 +256,7 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   if (hiddenDuringTheGoal)
     check(samples.every(s => s === 0 || s === AMPLITUDE || s === -AMPLITUDE), 'the cut sweep holds other levels');
   else
-    checkSweepSamples(samples);
+    checkSweepSamples(samples, reference.soundLog);
 
   await player.press('Escape');
   await player.expect('the menu after Esc', frames.menu_again, MENU_BALLS);
@@ -266,22 +279,6 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   check(await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0), 'the page scrolled');
   check(errors.length === 0, `the page reported errors: ${errors}`);
   await page.close();
-}
-
-// python3's static server on a free port of 127.0.0.1; stopped by its PID.
-async function startServer(folder) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', folder],
-                       {stdio: ['ignore', 'pipe', 'ignore']});
-  const port = await new Promise((done, fail) => {
-    let text = '';
-    server.stdout.on('data', chunk => {
-      text += chunk;
-      const found = /port (\d+)/.exec(text);
-      if (found) done(Number(found[1]));
-    });
-    server.on('exit', status => fail(new Failure(`the static server ended with status ${status}`)));
-  });
-  return {url: `http://127.0.0.1:${port}/index.html`, stop: () => server.kill()};
 }
 
 async function main() {

@@ -170,6 +170,12 @@ async function aMatchByTouch(browser, url, references, errors) {
   await fingers.tapPad('down');
   await fingers.tapPad('down');
   await fingers.expect('the menu on QUIT', frames.quit, MENU_BALLS);
+  // The touches are recorded as the keyboard's keys are.
+  const recorded = (await page.evaluate(() => UTF8ToString(Module._turfwick_recording()))).split('\n')
+    .flatMap(line => (/^at \S+ key /.test(line) ? line.split(' ').slice(3) : []));
+  const lastKeys = ['down', 'pgdn', 'right', 'pgup', 'up', 'home', 'left', 'end', 'esc', 'down', 'down'];
+  check(JSON.stringify(recorded.slice(-lastKeys.length)) === JSON.stringify(lastKeys),
+        `the recording's last keys are ${recorded.slice(-lastKeys.length)}, not the touches'`);
   // A swipe over the page's background scrolls nothing.
   await fingers.touch('touchStart', [[200, 830, 3]]);
   await fingers.touch('touchMove', [[200, 400, 3]]);

@@ -1,0 +1,75 @@
+#include "platform/net/stream_follower.h"
+
+#include "platform/script/script.h"
+
+namespace platform::net {
+
+Pace pace_to(std::int64_t tick, std::int64_t known) {
+  if (tick > known) return Pace::wait_for_known;
+  return known - tick > catch_up_after ? Pace::full_speed : Pace::real_time;
+}
+
+void StreamFollower::reconnected() {
+  replaying_ = start_.has_value();
+  // Keys past the last known tick come again with it.
+  keys_.erase(keys_.upper_bound(known_), keys_.end());
+  digests_.erase(digests_.upper_bound(known_), digests_.end());
+}
+
+StreamFollower::Taken StreamFollower::take(const ServerLine& line) {
+  using Kind = ServerLine::Kind;
+  if (line.kind != Kind::start && line.kind != Kind::keys && line.kind != Kind::known && line.kind != Kind::digest)
+    return {};
+  if (line.kind == Kind::start) {
+    if (start_ && line.text != start_text_) return {false, "the room's start changed"};
+    if (start_ && !replaying_) return {false, "a second start"};
+    const bool is_new = !start_;
+    start_ = parse_time_of_day(line.text);
+    start_text_ = line.text;
+    return {is_new, std::nullopt};
+  }
+  if (!start_) return {false, "a tick before the start"};
+  if (line.tick <= known_) {
+    // Coming again after a new connection: already taken.
+    if (replaying_) return {};
+    return {false, "tick " + std::to_string(line.tick) + " after known " + std::to_string(known_)};
+  }
+  switch (line.kind) {
+    case Kind::keys: {
+      auto& keys = keys_[line.tick];
+      for (const auto& name : line.keys) keys.push_back(*key_from_name(name));
+      break;
+    }
+    case Kind::digest:
+      digests_[line.tick] = line.digest;
+      break;
+    case Kind::known:
+      known_ = line.tick;
+      replaying_ = false;
+      break;
+    default:
+      break;
+  }
+  return {true, std::nullopt};
+}
+
+std::vector<std::string> StreamFollower::take_keys_at(std::int64_t tick) {
+  std::vector<std::string> keys;
+  // Keys of a tick never reached (there are none in a sound stream) go with
+  // the next one reached, as a script's do.
+  while (!keys_.empty() && keys_.begin()->first <= tick) {
+    auto& first = keys_.begin()->second;
+    keys.insert(keys.end(), first.begin(), first.end());
+    keys_.erase(keys_.begin());
+  }
+  digests_.erase(digests_.begin(), digests_.lower_bound(tick));
+  return keys;
+}
+
+std::optional<std::uint64_t> StreamFollower::digest_at(std::int64_t tick) const {
+  const auto found = digests_.find(tick);
+  if (found == digests_.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace platform::net

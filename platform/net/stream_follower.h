@@ -1,0 +1,65 @@
+// Following a room's stream as it grows: the start, the keys of each tick,
+// how far the server has confirmed ("# known T") and its digests, and the
+// pace a client plays at. Pure: whoever runs the game (the window, later the
+// page) feeds it the lines and asks it at each tick.
+//
+// A connection that comes back is sent the whole stream again: after
+// reconnected(), what was already taken is skipped, so nothing is played
+// twice.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/stream_lines.h"
+#include "platform/timer.h"
+
+namespace platform::net {
+
+// More ticks behind the newest known tick than this, a client plays at full
+// speed until it is back; this many or fewer, in real time.
+constexpr std::int64_t catch_up_after = 2;
+
+enum class Pace { wait_for_known, real_time, full_speed };
+
+// How to come to tick `tick` when the server has confirmed up to `known`.
+Pace pace_to(std::int64_t tick, std::int64_t known);
+
+class StreamFollower {
+ public:
+  // Takes one line of the room's stream (start, keys, known, digest; other
+  // lines are not its own and are ignored).
+  struct Taken {
+    bool is_new = false;  // not a line coming again after a new connection
+    std::optional<std::string> broken;  // why the session cannot follow the stream
+  };
+  Taken take(const ServerLine& line);
+  // While the stream comes again up to what was already taken.
+  bool replaying() const { return replaying_; }
+
+  // The connection is new: the stream comes again from its start.
+  void reconnected();
+
+  std::optional<TimerCount> start() const { return start_; }
+  const std::string& start_text() const { return start_text_; }
+  // The last tick every key of which has come; -1 before the first.
+  std::int64_t known() const { return known_; }
+
+  // The keys (as key texts) handed over as `tick` is reached, taken.
+  std::vector<std::string> take_keys_at(std::int64_t tick);
+  // The server's digest at `tick`, when it has sent one.
+  std::optional<std::uint64_t> digest_at(std::int64_t tick) const;
+
+ private:
+  std::optional<TimerCount> start_;
+  std::string start_text_;
+  std::int64_t known_ = -1;
+  bool replaying_ = false;  // the stream comes again up to known_
+  std::map<std::int64_t, std::vector<std::string>> keys_;
+  std::map<std::int64_t, std::uint64_t> digests_;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,89 @@
+// Network play on the page: what the page's link asks for (#join=ADDRESS,
+// #watch=ADDRESS, #host=SERVER), the room's lines as the page's WebSocket
+// (net.js) hands them over, the card over the picture, the keys and Pause
+// sent to the room, and how the session ends.
+//
+// Everything runs on the page's one thread: net.js calls in between the
+// game's waits, and the game's side (platform/web/page_net_host.h) waits for
+// more of the stream in wait_for_more(). A session that is over (the room
+// ended, the server refused or sent a malformed line, the connection could
+// not come back) ends the game from its next wait with a ProgramEnd.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/net/address.h"
+#include "platform/net/stream_follower.h"
+#include "platform/net/stream_lines.h"
+
+namespace platform::web {
+
+struct NetRequest {
+  enum class Kind { join, watch, host };
+  Kind kind = Kind::join;
+  net::Address address;
+};
+
+// What the page's fragment asks for; nothing when it names no session.
+// Throws ProgramEnd{1} for an address that cannot be read.
+std::optional<NetRequest> net_request_from_page();
+
+class NetSession {
+ public:
+  explicit NetSession(NetRequest request);
+
+  // Connects and waits until the room's start has come: its time of day.
+  TimerCount open();
+
+  // net.js's side.
+  std::string opened();  // a connection is up: the first message to send on it
+  void line(std::string_view text);
+  void lost(int attempt);
+  void given_up(const std::string& why);
+
+  // The game's side. Each throws ProgramEnd once the session is over.
+  net::StreamFollower& follower() { return follower_; }
+  void check() const;
+  // Until a line of the stream comes.
+  void wait_for_more();
+  // A game key of the person: to the room, from a seat only.
+  void press(const std::string& key);
+  void pause_pressed();
+  // The local digest at `tick` differs from the room's: said once, kept for
+  // a report, and the page starts again from the stream in its seat.
+  [[noreturn]] void out_of_step(std::int64_t tick, std::uint64_t local, std::uint64_t server);
+
+  // The game has ended: by QUIT, from the stream, or with the session.
+  void game_ended(const ProgramEnd& end);
+
+  // The stream as it came, a recording the runner plays.
+  const std::string& stream_text() const { return stream_text_; }
+  int seat() const { return seat_; }
+
+ private:
+  void take_stream(const net::ServerLine& line);
+  void take_event(const net::ServerLine& line);
+  void end(int status, std::string message, std::string ending);
+  void show_card() const;
+  std::string address_of_seat(bool with_token) const;
+  // How the card names seat `seat`'s player.
+  std::string player(int seat) const;
+
+  NetRequest request_;
+  net::StreamFollower follower_;
+  std::string stream_text_;
+  std::optional<ProgramEnd> over_;
+  int seat_ = -1;  // -1 before the room's answer; 0 for a watcher
+  std::string room_, token_;
+  int lost_attempt_ = 0;  // 0 while connected
+  bool other_joined_ = false;
+  int away_ = 0;  // the seat whose player has left, kept for them
+  int paused_by_ = 0;
+  bool ended_by_quit_ = false;  // "# end quit": the stream holds the rest
+};
+
+}  // namespace platform::web

@@ -1,0 +1,345 @@
+// Network play on the web page, in Debian's Chromium (headless), against a
+// turfwick-server on 127.0.0.1:
+//
+//   - a page hosts a room (#host=), shows the invite link, and a second page
+//     joins with it; a recorder watching the room keeps the server's stream.
+//     The second page's local digest is made to differ at tick 36 (the test
+//     hook ?desync-at=): it says so once, reloads into its seat from the
+//     fragment and plays the stream again. Both play into a two-player
+//     match, each pressing keys (the wrong seat's too); a watcher page joins
+//     mid-match; the second page hidden meanwhile follows the room on and
+//     pauses nobody; its Pause stops the room for everyone. The three pages
+//     then show one picture, the runner's replay of the recorder's stream at
+//     that tick, and the watcher's recording is the stream. Pause again goes
+//     on, the second page's gamepad Esc takes the room to the menu, and QUIT
+//     ends every page with a line.
+//   - servers speaking by a script: a stream that breaks ends the page with
+//     one line, status 1; a connection lost is retried with the seat's token
+//     (a card says so meanwhile), and the other player gone ends the session;
+//     a watcher's keys and Pause never leave the page, and the server's stop
+//     ends it.
+//
+//   node net_page_test.mjs TURFWICK-HEADLESS TURFWICK-SERVER BUILD-WEB-FOLDER
+import {spawn, spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
+import puppeteer from 'puppeteer-core';
+import WebSocket, {WebSocketServer} from 'ws';
+
+import {readIndexedPng} from './indexed_png.mjs';
+import {setHidden} from './runner_reference.mjs';
+
+const WAIT_MS = 30_000;
+const POLL_MS = 50;
+const DESYNC_AT = 36;
+
+class Failure extends Error {}
+function check(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+const sleep = ms => new Promise(done => setTimeout(done, ms));
+
+async function until(what, test, ms = WAIT_MS) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    check(Date.now() < end, `timed out waiting for ${what}`);
+    await sleep(POLL_MS);
+  }
+}
+
+// turfwick-server on a free port of 127.0.0.1: its process and port.
+async function startServer(program) {
+  const child = spawn(program, ['--bind', '127.0.0.1', '--port', '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  let out = '';
+  child.stdout.on('data', data => { out += data; });
+  const port = await until('the server to listen', () => {
+    const found = /listening on ws:\/\/127\.0\.0\.1:([0-9]+)/.exec(out);
+    check(child.exitCode === null, `the server ended with status ${child.exitCode}`);
+    return found && Number(found[1]);
+  }, 10_000);
+  return {child, port};
+}
+
+// A client that watches a room and keeps every line it is sent.
+function recorder(port, room) {
+  const lines = [];
+  const socket = new WebSocket(`ws://127.0.0.1:${port}/`);
+  socket.on('open', () => socket.send(`watch ${room}`));
+  socket.on('message', data => lines.push(String(data)));
+  return {lines, close: () => socket.close()};
+}
+
+class NetPage {
+  constructor(page, name) {
+    this.page = page;
+    this.name = name;
+    this.console = [];
+    page.on('console', message => this.console.push(message.text()));
+    page.on('pageerror', error => this.console.push(`page error: ${error.message}`));
+  }
+
+  static async open(browser, url, name) {
+    const net = new NetPage(await browser.newPage(), name);
+    await net.page.goto(url);
+    return net;
+  }
+
+  ticks() { return this.page.evaluate(() => (window.turfwick ? turfwick.ticks() : -1)); }
+  seat() { return this.page.evaluate(() => (window.turfwick ? turfwick.netSeat() : -1)); }
+  card() { return this.page.evaluate(() => document.getElementById('net-card')?.hidden ? '' : document.getElementById('net-card')?.innerText ?? ''); }
+  screen() { return this.page.evaluate(() => turfwick.state().screen); }
+  ended() { return this.page.evaluate(() => (window.turfwick ? turfwick.ended() : null)); }
+  endingLine() { return this.page.evaluate(() => document.getElementById('ending').textContent); }
+
+  async frame() {
+    const [indices, palette] = await this.page.evaluate(() => [turfwick.screenIndices(), turfwick.palette()]);
+    return {indices: Buffer.from(indices, 'base64'), palette};
+  }
+
+  async untilTick(tick) {
+    await until(`${this.name} to reach tick ${tick}`, async () => (await this.ticks()) >= tick);
+  }
+
+  async press(...keys) {
+    for (const key of keys) await this.page.keyboard.press(key);
+  }
+}
+
+// The pixels where two frames differ, or nothing.
+function differences(frame, expected) {
+  if (frame.palette.some((value, i) => value !== expected.palette[i])) return 'the palette differs';
+  let count = 0, first = -1;
+  for (let i = 0; i < expected.indices.length; ++i) {
+    if (frame.indices[i] !== expected.indices[i]) {
+      if (first < 0) first = i;
+      ++count;
+    }
+  }
+  return count === 0 ? null : `${count} pixels differ, the first at (${first % 320}, ${Math.floor(first / 320)})`;
+}
+
+// The runner's replay of a stream: the screen once tick `tick` has been
+// played whole, as the runner sees it when tick + 1 is reached.
+function replay(headless, work, stream, tick) {
+  const script = stream.join('\n') + `\nat ${tick + 1} snapshot end.png\nat ${tick + 1} palette end.txt\nat ${tick + 1} stop\n`;
+  writeFileSync(join(work, 'stream.txt'), script);
+  const run = spawnSync(headless, ['stream.txt'], {cwd: work, timeout: 60_000, stdio: 'inherit'});
+  check(run.status === 0, `the runner ended with status ${run.status} replaying the stream`);
+  const palette = readFileSync(join(work, 'end.txt'), 'latin1').trim().split('\n')
+    .flatMap(line => line.trim().split(/\s+/).slice(1).map(Number));
+  return {indices: readIndexedPng(join(work, 'end.png')).indices, palette};
+}
+
+async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work) {
+  const server = await startServer(serverProgram);
+  let watching = null;
+  try {
+    const host = await NetPage.open(browser, `${pageUrl}#host=127.0.0.1:${server.port}`, 'the host page');
+    await until('the host page to take seat 1', async () => (await host.seat()) === 1);
+    const invite = await until('the invite link', () => host.page.evaluate(() => document.getElementById('net-invite').value));
+    check((await host.card()).includes('Waiting for the other player'), `the host's card: ${await host.card()}`);
+    const hostFragment = await host.page.evaluate(() => location.hash);
+    const link = /^(.*)#join=(127\.0\.0\.1:[0-9]+\/([0-9A-Z]{5}-[0-9A-Z]{5}))$/.exec(invite);
+    check(link && link[1] === pageUrl, `the invite link ${invite}`);
+    check(new RegExp(`^#join=${link[2]}/[0-9A-Z]{26}$`).test(hostFragment), `the host page's fragment ${hostFragment}`);
+    const room = link[3];
+    watching = recorder(server.port, room);
+
+    const [before, after] = invite.split('#');
+    const guest = await NetPage.open(browser, `${before}?desync-at=${DESYNC_AT}#${after}`, 'the joining page');
+    await until('the joining page to take seat 2', async () => (await guest.seat()) === 2);
+    await until('the host to see the other player join', async () => !(await host.card()).includes('Waiting'));
+    // The out-of-step page reloads into its seat, without the hook.
+    await until('the joining page to come back in step', async () =>
+      !(await guest.page.url()).includes('desync-at') && (await guest.seat()) === 2 && (await guest.ticks()) > DESYNC_AT);
+    const outOfStep = guest.console.filter(text => text.includes('out of step'));
+    check(outOfStep.length === 1, `the joining page said ${outOfStep.length} times that it was out of step`);
+    check(/^#join=.*\/[0-9A-Z]{26}$/.test(await guest.page.evaluate(() => location.hash)), 'the joining page\'s fragment has no token');
+    const report = await guest.page.evaluate(() => sessionStorage.getItem('turfwick-desync-report') || '');
+    check(report.startsWith(`# out of step with the room at tick ${DESYNC_AT} `) && report.includes('\nstart '),
+          `the desync report kept: ${report.slice(0, 80)}`);
+
+    // The intro, the title, two players, and a match with keys from both seats.
+    await host.untilTick(100);
+    await guest.press('Enter');  // not the first seat's: dropped
+    while (await host.screen() !== 'menu') {
+      await host.press('Enter');
+      await sleep(1000);
+    }
+    await host.press('ArrowDown');
+    await sleep(300);
+    await host.press('Enter');
+    await until('the match', async () => (await host.screen()) === 'match');
+    for (let move = 0; move < 6; ++move) {
+      await host.press('ArrowUp');
+      await guest.press('ArrowUp');
+      await sleep(150);
+    }
+    const watcher = await NetPage.open(browser, pageUrl + `#watch=127.0.0.1:${server.port}/${room}`, 'the watcher page');
+    await until('the watcher page to watch', async () => (await watcher.seat()) === 0);
+    await watcher.press('Escape', 'ArrowLeft');  // a watcher's keys go nowhere
+    // A hidden page neither pauses the room nor stops following it.
+    check((await guest.page.evaluate(() => turfwickPage.view())).screen === 'match', 'the guest\'s view is not the match');
+    await setHidden(guest.page, true);
+    for (let move = 0; move < 4; ++move) {
+      await guest.press('ArrowRight');
+      await host.press('ArrowLeft');
+      await sleep(150);
+    }
+    const hiddenAt = await guest.ticks();
+    await until('the hidden page to follow the room on', async () => (await guest.ticks()) > hiddenAt + 5);
+    check(!(await host.card()).includes('Paused'), 'a hidden page paused the room');
+    await setHidden(guest.page, false);
+    await guest.press('Pause');
+    await until('the host to show the pause', async () => (await host.card()).includes('Paused by player 2'));
+
+    // The room stands: every page stops at the last known tick.
+    const pages = [host, guest, watcher];
+    const known = () => Number(watching.lines.filter(line => line.startsWith('# known ')).at(-1).split(' ')[2]);
+    let stood = -1;
+    await until('every page to stop at the last known tick', async () => {
+      const ticks = await Promise.all(pages.map(page => page.ticks()));
+      const now = known();
+      const still = ticks.every(tick => tick === now) && now === stood;
+      stood = now;
+      return still;
+    });
+    const expected = replay(headless, work, watching.lines.filter(line => !line.startsWith('# watcher')), stood);
+    for (const page of pages) {
+      const wrong = differences(await page.frame(), expected);
+      check(!wrong, `${page.name} at tick ${stood} is not the runner's replay of the stream: ${wrong}`);
+    }
+
+    // The watcher's recording of the session is the room's stream.
+    const played = lines => lines.filter(line => !line.startsWith('#') && line !== '');
+    const kept = (await watcher.page.evaluate(() => Module.UTF8ToString(Module._turfwick_recording()))).split('\n');
+    check(JSON.stringify(played(kept)) === JSON.stringify([...played(watching.lines), `at ${stood + 1} stop`]),
+          `the watcher's recording is not the room's stream: ${JSON.stringify(played(kept).slice(-3))}`);
+
+    // Going on, then QUIT from the menu ends the session for everyone.
+    await host.press('Pause');
+    await until('the pause to end', async () => !(await watcher.card()).includes('Paused'));
+    // The guest's gamepad's Esc goes to the room, which takes it from either seat.
+    await guest.page.evaluate(() => turfwickPage.press('Escape', 'gamepad'));
+    await until('the menu again', async () => (await host.screen()) === 'menu');
+    await host.press('ArrowDown', 'ArrowDown');
+    await sleep(300);
+    await host.press('Enter');
+    for (const page of pages) {
+      const ended = await until(`${page.name} to end`, () => page.ended());
+      check(ended.status === 0, `${page.name} ended with status ${ended.status}`);
+      const line = await page.endingLine();
+      check(line === 'The session has ended: QUIT in the menu.', `${page.name}'s ending line: ${line}`);
+    }
+    check(watching.lines.includes('# end quit'), 'the room did not end with QUIT');
+    for (const page of [host, watcher])
+      check(!page.console.some(text => text.includes('out of step')), `${page.name} was out of step`);
+    for (const page of pages) await page.page.close();
+  } finally {
+    if (watching) watching.close();
+    server.child.kill('SIGTERM');
+  }
+}
+
+// Servers that speak the protocol by a script, one connection after another:
+// what each sends, and how the page must end.
+const ROOM = 'ABCDE-FGHJK', TOKEN = 'ABCDEFGHJKMNPQRSTVWXYZ0123';
+const SCRIPTED_SERVERS = [
+  {name: 'a malformed stream',
+   // Sent once the page waits at the last known tick.
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'], then: ['at 30 kick enter']}],
+   status: 1, ending: /^The session ended: the server sent a malformed line \(.+\)\.$/},
+  {name: 'a lost connection taken back, then the other player gone',
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'], close: true},
+                 {first: `join ${ROOM} ${TOKEN}`,
+                  lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40', '# peer 1 left'],
+                  then: ['# end gone 1']}],
+   cards: [/connection to the server was lost/, /The other player's connection was lost/],
+   status: 0, ending: /^The session has ended: the other player did not come back within a minute\.$/},
+  {name: 'a watcher\'s keys kept on the page, then the server stopped', link: 'watch',
+   connections: [{lines: [`# watcher ${ROOM}`, 'start 12:00:00+0', '# known 40'], then: ['# end server'], thenAfterMs: 3000}],
+   press: ['Enter', 'Escape', 'ArrowUp', 'Pause'], received: [`watch ${ROOM}`],
+   status: 1, ending: /^The session has ended: the server stopped\.$/},
+];
+
+async function scriptedServer(browser, pageUrl, {link = 'join', connections, press = [], received, cards = [], status, ending}) {
+  const server = new WebSocketServer({host: '127.0.0.1', port: 0});
+  await new Promise(done => server.on('listening', done));
+  const firsts = [], messages = [];
+  let next = 0;
+  server.on('connection', socket => {
+    const script = connections[Math.min(next++, connections.length - 1)];
+    socket.on('message', data => messages.push(String(data)));
+    socket.once('message', async data => {
+      firsts.push(String(data));
+      for (const line of script.lines) socket.send(line);
+      await sleep(script.thenAfterMs ?? 1000);
+      if (script.close) socket.close(1001);
+      for (const line of script.then || []) socket.send(line);
+    });
+  });
+  try {
+    const net = new NetPage(await browser.newPage(), 'the page');
+    // Every card the page shows, as it shows it.
+    await net.page.evaluateOnNewDocument(() => {
+      window.cardsSeen = [];
+      addEventListener('DOMContentLoaded', () => {
+        const card = document.getElementById('net-card');
+        new MutationObserver(() => { if (!card.hidden) cardsSeen.push(card.innerText); })
+          .observe(card, {subtree: true, childList: true, attributes: true, characterData: true});
+      });
+    });
+    await net.page.goto(`${pageUrl}#${link}=127.0.0.1:${server.address().port}/${ROOM}`);
+    if (press.length) {
+      await until('the page to take its place', async () => (await net.ticks()) >= 10);
+      await net.press(...press);
+    }
+    const ended = await until('the page to end', () => net.ended());
+    check(ended.status === status, `the page ended with status ${ended.status}`);
+    const line = await net.endingLine();
+    check(ending.test(line), `the ending line: ${line}`);
+    check(await net.card() === '', 'a card is still shown');
+    const seen = await net.page.evaluate(() => cardsSeen);
+    for (const card of cards) check(seen.some(text => card.test(text)), `no card ${card} among ${JSON.stringify(seen)}`);
+    connections.forEach((connection, i) =>
+      check(!connection.first || firsts[i] === connection.first, `connection ${i + 1} began with ${firsts[i]}`));
+    if (received) check(JSON.stringify(messages) === JSON.stringify(received), `the server received ${JSON.stringify(messages)}`);
+    await net.page.close();
+  } finally {
+    for (const client of server.clients) client.terminate();
+    server.close();
+  }
+}
+
+const [headless, serverProgram, webFolder] = process.argv.slice(2).map(path => resolve(path));
+const work = mkdtempSync(join(tmpdir(), 'turfwick-net-page-'));
+const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
+                                        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
+let status = 0;
+const failSafe = setTimeout(() => {
+  console.error('FAIL: the test ran out of time');
+  process.exit(1);
+}, 150_000);
+try {
+  const pageUrl = pathToFileURL(join(webFolder, 'index.html')).href;
+  const cases = [['two players and a watcher', () => twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work)],
+                 ...SCRIPTED_SERVERS.map(script => [script.name, () => scriptedServer(browser, pageUrl, script)])];
+  for (const [name, run] of cases) {
+    try {
+      await run();
+      console.log(`ok: ${name}`);
+    } catch (error) {
+      status = 1;
+      console.error(`FAIL: ${name}: ${error instanceof Failure ? error.message : error.stack}`);
+    }
+  }
+} finally {
+  clearTimeout(failSafe);
+  await browser.close();
+  rmSync(work, {recursive: true, force: true});
+}
+process.exit(status);
