@@ -32,7 +32,9 @@ const sleep = ms => new Promise(done => setTimeout(done, ms));
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // A page that only draws a 320 x 200 picture on its canvas from an inline
-// script: once, or at 18.2 Hz, shown as large as the game's.
+// script: once, or at 18.2 Hz, shown as large as the game's; the least work a
+// frame can be (one typed-array write a pixel), so that the game's figure is
+// set beside a floor, not beside another program's waste.
 function plainPage(folder, name, every) {
   const path = join(folder, name);
   writeFileSync(path, `<!DOCTYPE html><html><head><meta charset="utf-8"><style>
@@ -41,9 +43,10 @@ canvas { position: absolute; left: 0; top: 0; width: 100vw; height: 100vh; }
 </style></head><body><canvas width="320" height="200"></canvas><script>
 const context = document.querySelector('canvas').getContext('2d', {alpha: false});
 const picture = context.createImageData(320, 200);
+const pixels = new Uint32Array(picture.data.buffer);
 let frame = 0;
 function draw() {
-  for (let i = 0; i < picture.data.length; i += 4) picture.data.set([(i + frame) & 255, 85, 170, 255], i);
+  for (let i = 0; i < pixels.length; ++i) pixels[i] = 0xffaa5500 | ((i + frame) & 255);
   context.putImageData(picture, 0, 0);
   ++frame;
   if (window.firstPictureMs === undefined) window.firstPictureMs = performance.now();
@@ -132,6 +135,79 @@ function runnerClocks(headless, start, keysAt, ticks) {
   });
   rmSync(folder, {recursive: true, force: true});
   return clocks;
+}
+
+const PRESS_RUNS = 12;
+
+// Milliseconds from a press on the page's own controls to the next refresh
+// that shows its picture, in the menu (each press moves the mark): a finger
+// on the touch pad, or a gamepad's d-pad read at the page's next frame. The
+// median and the longest of PRESS_RUNS.
+async function pressToPicture(browser, url, kind) {
+  const page = await browser.newPage();
+  if (kind === 'touch') await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  else await page.evaluateOnNewDocument(() => {
+    const pad = {index: 0, id: 'a stub', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+    navigator.getGamepads = () => [pad];
+    window.stubPad = pad;
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.turfwick && turfwick.ready());
+  await page.evaluate(() => {
+    // The moment of the press, and the refresh after the first picture since.
+    window.pressed = null;
+    window.shownAfter = null;
+    window.addEventListener('pointerdown', event => { window.pressed = event.timeStamp; }, true);
+    const show = Module.turfwickShow;
+    Module.turfwickShow = rgba => {
+      show(rgba);
+      if (window.pressed !== null && window.shownAfter === null)
+        requestAnimationFrame(() => { window.shownAfter = performance.now() - window.pressed; });
+    };
+    if (window.stubPad) window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  const session = await page.createCDPSession();
+  const centre = async id => page.$eval(`#${id}`, element => {
+    const box = element.getBoundingClientRect();
+    return [box.x + box.width / 2, box.y + box.height / 2, box.width / 2];
+  });
+  const tap = async (x, y) => {
+    await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y, id: 1}]});
+    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  };
+  const button = async index => {
+    await page.evaluate(index => {
+      stubPad.buttons[index].pressed = true;
+      window.pressed = performance.now();
+    }, index);
+    await sleep(100);
+    await page.evaluate(index => { stubPad.buttons[index].pressed = false; }, index);
+  };
+  const enter = kind === 'touch' ? async () => tap(...(await centre('enter')).slice(0, 2)) : () => button(0);
+  await waitForScreen(page, 'intro');
+  for (const screen of ['title', 'menu']) {
+    await sleep(500);
+    await enter();
+    await waitForScreen(page, screen);
+  }
+  await sleep(1000);
+  const times = [];
+  for (let run = 0; run < PRESS_RUNS; ++run) {
+    await page.evaluate(() => { window.pressed = null; window.shownAfter = null; });
+    const down = run % 2 === 0;
+    if (kind === 'touch') {
+      const [x, y, radius] = await centre('pad');
+      await tap(x, y + (down ? 0.7 : -0.7) * radius);
+    } else {
+      await button(down ? 13 : 12);
+    }
+    await page.waitForFunction(() => window.shownAfter !== null, {timeout: 5000});
+    times.push(await page.evaluate(() => window.shownAfter));
+    await sleep(150 + Math.random() * 100);  // at random moments of a tick
+  }
+  await page.close();
+  return {median: median(times), longest: Math.max(...times)};
 }
 
 // The files of the page the service worker keeps, and the worker itself.
@@ -234,6 +310,8 @@ async function measure(webFolder, headless, withClock) {
       plainStarts.push(await firstPicture(browser, plain, () => window.firstPictureMs));
     }
     figures.starts = {game: median(gameStarts), plain: median(plainStarts)};
+    figures.touch = await pressToPicture(browser, game, 'touch');
+    figures.gamepad = await pressToPicture(browser, game, 'gamepad');
 
     const server = await startServer(webFolder);
     try {
@@ -298,6 +376,11 @@ function rows(figures) {
      `${START_RUNS} each, from disk)`,
      `${figures.starts.game.toFixed(0)} ms against ${figures.starts.plain.toFixed(0)} ms: ${later.toFixed(0)} ms later`,
      'at most 150 ms later', later <= 150],
+    ...['touch', 'gamepad'].map(kind => [
+      `${kind === 'touch' ? 'A finger on the touch pad' : 'A gamepad\'s d-pad (read at the page\'s next frame)'} ` +
+      `to the refresh showing its picture, in the menu (median and longest of ${PRESS_RUNS})`,
+      `${figures[kind].median.toFixed(0)} ms, at most ${figures[kind].longest.toFixed(1)} ms`,
+      'at most 72 ms (a tick and a refresh)', figures[kind].longest <= 72]),
     [`A second start with the network cut off, served from 127.0.0.1, to the first picture (median of ${START_RUNS})`,
      `${figures.offlineStart.toFixed(0)} ms`, 'at most 1 s', figures.offlineStart <= 1000],
     [`The link of a whole two-player match to full time (${figures.link.keys} key lines, a ${figures.link.text}-character ` +
@@ -309,7 +392,7 @@ function rows(figures) {
     ['Browser processor use in an idle two-player match, 960 x 720', percent(figures.match),
      'at most 3 % of one core', figures.match <= 3],
     ['Browser processor use in the menu, 960 x 720, beside a page that puts a 320 x 200 picture on its canvas ' +
-     'at 18.2 Hz', `${percent(figures.menu)} against ${percent(figures.ticking)}: ` +
+     'at 18.2 Hz (one typed-array write a pixel), shown as large', `${percent(figures.menu)} against ${percent(figures.ticking)}: ` +
      `${(figures.menu / figures.ticking).toFixed(2)} times`, 'at most 1.5 times', figures.menu <= 1.5 * figures.ticking],
   ];
   if (figures.clock) {

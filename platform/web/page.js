@@ -40,16 +40,26 @@
     }
   }
 
+  // The picture takes the room the page's own controls leave it (touch.js
+  // sets Module.turfwickRoom), the whole window without them; the page's
+  // overlays follow it by the 'turfwick-layout' event.
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
-    const area = pictureArea(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio));
+    const room = Module.turfwickRoom ? Module.turfwickRoom(window.innerWidth, window.innerHeight)
+                                     : {x: 0, y: 0, width: window.innerWidth, height: window.innerHeight};
+    const area = pictureArea(Math.round(room.width * ratio), Math.round(room.height * ratio));
+    area.x += Math.round(room.x * ratio);
+    area.y += Math.round(room.y * ratio);
     shown.width = width * Math.max(1, Math.ceil(area.width / width));
     shown.height = height * Math.max(1, Math.ceil(area.height / height));
-    Object.assign(shown.style, {left: `${area.x / ratio}px`, top: `${area.y / ratio}px`,
-                                width: `${area.width / ratio}px`, height: `${area.height / ratio}px`});
+    const shownArea = {x: area.x / ratio, y: area.y / ratio, width: area.width / ratio, height: area.height / ratio};
+    Object.assign(shown.style, {left: `${shownArea.x}px`, top: `${shownArea.y}px`,
+                                width: `${shownArea.width}px`, height: `${shownArea.height}px`});
     draw();
+    window.dispatchEvent(new CustomEvent('turfwick-layout', {detail: shownArea}));
   }
   window.addEventListener('resize', layOut);
+  Module.turfwickLayOut = layOut;
   layOut();
 
   let firstPictureMs = null;
@@ -91,6 +101,15 @@
   // sets off a new entry.
   let audio = null;
   let capture = null;
+  // The volume (0..1) and the pause (conveniences.js): a paused game's sound
+  // stops where it is.
+  let level = 1, held = false;
+  Module.turfwickSetLevel = fraction => { level = fraction; };
+  Module.turfwickHoldSound = hold => {
+    held = hold;
+    if (!audio || audio.asleep || document.hidden) return;
+    (hold ? audio.context.suspend() : audio.context.resume()).catch(() => {});
+  };
   const sleepAfterSilentBuffers = Math.ceil(44100 / 2 / 256);
   function startAudio() {
     // A replay opens the sound at once, which a browser may hold until a
@@ -106,7 +125,7 @@
       const samples = HEAP16.subarray(at, at + out.length);
       let silent = true;
       for (let i = 0; i < out.length; ++i) {
-        out[i] = samples[i] / 32768;
+        out[i] = samples[i] * level / 32768;
         silent = silent && samples[i] === 0;
       }
       if (capture) capture.push(Int16Array.from(samples));
@@ -119,10 +138,10 @@
     node.connect(context.destination);
     audio = {context, node, silentBuffers: 0, asleep: false};
     Module._turfwick_attach_sound(1);
-    context.resume().catch(() => {});
+    if (!held) context.resume().catch(() => {});
   }
   Module.turfwickWakeSound = () => {
-    if (!audio || !audio.asleep || document.hidden) return;
+    if (!audio || !audio.asleep || document.hidden || held) return;
     audio.asleep = false;
     audio.silentBuffers = 0;
     audio.context.resume().catch(() => {});
@@ -135,7 +154,7 @@
     Module._turfwick_attach_sound(document.hidden ? 0 : 1);
     audio.silentBuffers = 0;
     audio.asleep = document.hidden;
-    (document.hidden ? audio.context.suspend() : audio.context.resume()).catch(() => {});
+    (document.hidden || held ? audio.context.suspend() : audio.context.resume()).catch(() => {});
   });
 
   // Keys go to the page: focus on load and after a click.
@@ -160,6 +179,7 @@
                                               Module._turfwick_frame_palette() + 3 * 256)),
     soundLog: () => UTF8ToString(Module._turfwick_sound_log()),
     audioState: () => (audio ? (audio.asleep ? 'asleep' : audio.context.state) : 'none'),  // 'closed' once ended
+    level: () => level,
     startCapture: () => { capture = []; },
     capturedSamples: () => {
       const all = new Int16Array((capture || []).reduce((sum, part) => sum + part.length, 0));

@@ -20,17 +20,18 @@ EM_JS(double, local_centiseconds_of_day, (), {
   return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
 });
 
-// Sleeps for about ms milliseconds, or until the page's next key press when
-// wake_on_key is set (the key handler calls Module.turfwickWake).
-EM_ASYNC_JS(void, sleep_on_page, (double ms, int wake_on_key), {
+// Sleeps for about ms milliseconds (a negative ms: with no timer), or until
+// the page wakes the game when wakeable is set: at a key press, or at the end
+// of a pause (both call Module.turfwickWake).
+EM_ASYNC_JS(void, sleep_on_page, (double ms, int wakeable), {
   await new Promise(resolve => {
     const done = () => {
       clearTimeout(timer);
       Module.turfwickWake = null;
       resolve();
     };
-    const timer = setTimeout(done, ms);
-    if (wake_on_key) Module.turfwickWake = done;
+    const timer = ms >= 0 ? setTimeout(done, ms) : undefined;
+    if (wakeable) Module.turfwickWake = done;
   });
 });
 
@@ -59,19 +60,41 @@ std::array<std::uint8_t, screen_width * screen_height * 4> rgba;
 
 PageHost::PageHost() : start_ms_(emscripten_get_now()), start_time_of_day_(time_of_day_at_start()) {}
 
+double PageHost::game_ms() const {
+  return (paused_ ? paused_at_ms_ : emscripten_get_now()) - start_ms_ - paused_total_ms_;
+}
+
 TimerCount PageHost::now() {
   // Microseconds apart, so that nothing overflows in a long run.
-  const auto us = static_cast<std::int64_t>((emscripten_get_now() - start_ms_) * 1000.0);
+  const auto us = static_cast<std::int64_t>(game_ms() * 1000.0);
   return us / 1'000'000 * timer_hz + us % 1'000'000 * timer_hz / 1'000'000;
 }
 
 void PageHost::wait(TimerCount deadline, bool wake_on_key) {
   if (sound_entries_waiting()) wake_the_sound();
   // A timer may fire a little early: sleep again for the rest.
-  for (TimerCount left = deadline - now(); left > 0; left = deadline - now()) {
+  for (;;) {
     if (wake_on_key && !keys_.empty()) return;
+    if (paused_) {
+      sleep_on_page(-1, true);
+      continue;
+    }
+    const TimerCount left = deadline - now();
+    if (left <= 0) return;
     sleep_on_page(std::ceil(ms_of_counts(left)), wake_on_key);
   }
+}
+
+void PageHost::set_paused(bool paused) {
+  if (paused == paused_) return;
+  const double at = emscripten_get_now();
+  if (paused)
+    paused_at_ms_ = at;
+  else
+    paused_total_ms_ += at - paused_at_ms_;
+  paused_ = paused;
+  // A wait that began before the pause sleeps to a deadline that has moved.
+  wake_the_game();
 }
 
 void PageHost::present(const Screen& screen) {

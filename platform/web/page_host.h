@@ -4,6 +4,9 @@
 // Everything runs on the page's one thread. The game's waits give it back to
 // the browser (ASYNCIFY): a wait sleeps to its deadline, or until a key press
 // when it may wake on one, and the page's events run meanwhile.
+//
+// While paused the game's time stands still, as in the window: now() gives
+// the moment of the pause until it ends, and a wait sleeps until then.
 #pragma once
 
 #include <optional>
@@ -35,15 +38,21 @@ class PageHost final : public Host {
 
   // The page's side: a key press, from the page's key handler.
   void press(std::string key);
+  void set_paused(bool paused);
   // The last frame presented.
   const Frame& frame() const { return frame_; }
 
  private:
+  // The game's time in milliseconds: since the start, less the time paused.
+  double game_ms() const;
+
   const double start_ms_;
   const TimerCount start_time_of_day_;
   KeyQueue keys_;
   Frame frame_;
   bool shown_once_ = false;
+  bool paused_ = false;
+  double paused_at_ms_ = 0, paused_total_ms_ = 0;
 };
 
 }  // namespace platform::web

@@ -38,6 +38,21 @@ EM_JS(void, show_end, (int status, const char* message), { Module.turfwickEnded(
 EM_JS(int, page_keeps_sound_log, (), { return Module.turfwickKeepSoundLog ? 1 : 0; });
 EM_JS(int, page_desync_at, (), { return Module.turfwickNetDesyncAt(); });
 
+// In network play a game key goes to the room, never into the local queue;
+// offline it is recorded, or in a replay dropped.
+void press_game_key(std::string text) {
+  if (net_host) net_host->press_from_page(text);
+  else if (page_host) page_host->press_from_page(std::move(text));
+}
+
+// The room's time is everyone's: only the page's own game pauses. A pause
+// asked for before the game has its host (a page opened hidden) is kept.
+bool paused_on_page = false;
+void set_paused(bool paused) {
+  paused_on_page = paused;
+  if (page_host) page_host->set_paused(paused);
+}
+
 // Returns true for keys the browser must not act on too (scrolling, ...).
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
   const std::string key = event->key;
@@ -52,8 +67,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
   }
   auto text = key_text_of_press(key, modifiers);
   if (!text) return EM_FALSE;
-  if (net_host) net_host->press_from_page(*text);
-  else if (page_host) page_host->press_from_page(std::move(*text));
+  press_game_key(std::move(*text));
   return left_to_the_browser(key) ? EM_FALSE : EM_TRUE;
 }
 
@@ -70,6 +84,7 @@ ProgramEnd run_offline() {
   else
     host.emplace(page, std::string(page_game->name) + " " + page_game->version + " on a web page");
   page_host = &*host;
+  page_host->set_paused(paused_on_page);
   page_clock = &page;
   stepped_host = page_host;
   install_host(page_host);
@@ -138,6 +153,30 @@ EMSCRIPTEN_KEEPALIVE const char* turfwick_state_json() {
   static std::string state;
   state = platform::web::page_game->state_json();
   return state.c_str();
+}
+// The page's own controls (touch, a gamepad) press the game's keys by their
+// browser names ("ArrowUp", "Enter", ...), into the same queue as a key.
+EMSCRIPTEN_KEEPALIVE void turfwick_press(const char* key) {
+  if (auto text = platform::web::key_text_of_press(key, {})) platform::web::press_game_key(std::move(*text));
+}
+// The page's pause: its key, its help card and a hidden page; offline only.
+EMSCRIPTEN_KEEPALIVE void turfwick_set_paused(int paused) { platform::web::set_paused(paused != 0); }
+// Whether the page plays over the network (the page then has no pause of its own).
+EMSCRIPTEN_KEEPALIVE int turfwick_network_play() { return platform::web::net_session ? 1 : 0; }
+// The pause control in network play: asks the room, as the Pause key does.
+EMSCRIPTEN_KEEPALIVE void turfwick_pause_room() {
+  if (platform::web::net_session) platform::web::net_session->pause_pressed();
+}
+// What the page may know of the game's state, as JSON: the screen, and in a
+// match where the ball stands and whether a direction may be chosen. Read
+// from the page's events, between the game's waits.
+EMSCRIPTEN_KEEPALIVE const char* turfwick_view() {
+  static std::string json;
+  const platform::GameView view = platform::web::page_game->view();
+  json = std::string("{\"screen\":\"") + view.screen + "\",\"ball_x\":" + std::to_string(view.ball_x) +
+         ",\"ball_y\":" + std::to_string(view.ball_y) +
+         ",\"choosing_direction\":" + (view.choosing_direction ? "true" : "false") + "}";
+  return json.c_str();
 }
 // Timer counts since the start, and the time of day at the start.
 EMSCRIPTEN_KEEPALIVE double turfwick_now() { return static_cast<double>(platform::web::stepped_host->now()); }

@@ -41,6 +41,8 @@ class PageSteppedHost final : public SteppedHost {
 
   // A key press on the page.
   void press_from_page(std::string key);
+  // The page's clock stands still while paused, and so does the game's.
+  void set_paused(bool paused) { page_.set_paused(paused); }
 
   bool replaying() const { return schedule_.has_value(); }
   bool replay_ended() const { return replay_ended_; }

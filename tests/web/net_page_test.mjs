@@ -7,10 +7,12 @@
 //     hook ?desync-at=): it says so once, reloads into its seat from the
 //     fragment and plays the stream again. Both play into a two-player
 //     match, each pressing keys (the wrong seat's too); a watcher page joins
-//     mid-match; Pause stops the room for everyone. The three pages then
-//     show one picture, the runner's replay of the recorder's stream at
+//     mid-match; the second page hidden meanwhile follows the room on and
+//     pauses nobody; its Pause stops the room for everyone. The three pages
+//     then show one picture, the runner's replay of the recorder's stream at
 //     that tick, and the watcher's recording is the stream. Pause again goes
-//     on, and QUIT ends every page with a line.
+//     on, the second page's gamepad Esc takes the room to the menu, and QUIT
+//     ends every page with a line.
 //   - servers speaking by a script: a stream that breaks ends the page with
 //     one line, status 1; a connection lost is retried with the seat's token
 //     (a card says so meanwhile), and the other player gone ends the session;
@@ -27,6 +29,7 @@ import puppeteer from 'puppeteer-core';
 import WebSocket, {WebSocketServer} from 'ws';
 
 import {readIndexedPng} from './indexed_png.mjs';
+import {setHidden} from './runner_reference.mjs';
 
 const WAIT_MS = 30_000;
 const POLL_MS = 50;
@@ -179,11 +182,18 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
     const watcher = await NetPage.open(browser, pageUrl + `#watch=127.0.0.1:${server.port}/${room}`, 'the watcher page');
     await until('the watcher page to watch', async () => (await watcher.seat()) === 0);
     await watcher.press('Escape', 'ArrowLeft');  // a watcher's keys go nowhere
+    // A hidden page neither pauses the room nor stops following it.
+    check((await guest.page.evaluate(() => turfwickPage.view())).screen === 'match', 'the guest\'s view is not the match');
+    await setHidden(guest.page, true);
     for (let move = 0; move < 4; ++move) {
       await guest.press('ArrowRight');
       await host.press('ArrowLeft');
       await sleep(150);
     }
+    const hiddenAt = await guest.ticks();
+    await until('the hidden page to follow the room on', async () => (await guest.ticks()) > hiddenAt + 5);
+    check(!(await host.card()).includes('Paused'), 'a hidden page paused the room');
+    await setHidden(guest.page, false);
     await guest.press('Pause');
     await until('the host to show the pause', async () => (await host.card()).includes('Paused by player 2'));
 
@@ -213,8 +223,9 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
     // Going on, then QUIT from the menu ends the session for everyone.
     await host.press('Pause');
     await until('the pause to end', async () => !(await watcher.card()).includes('Paused'));
-    await host.press('Escape');
-    await until('the menu again', async () => (await guest.screen()) === 'menu');
+    // The guest's gamepad's Esc goes to the room, which takes it from either seat.
+    await guest.page.evaluate(() => turfwickPage.press('Escape', 'gamepad'));
+    await until('the menu again', async () => (await host.screen()) === 'menu');
     await host.press('ArrowDown', 'ArrowDown');
     await sleep(300);
     await host.press('Enter');

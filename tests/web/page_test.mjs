@@ -14,144 +14,36 @@
 // Also: the canvas shown at two window sizes (4:3, centred on black, crisp),
 // full screen on and off with F11 and Alt+Enter,
 // the sound log equal to the runner's, the rendered samples of the goal
-// sweep the runner's, sample for sample (or, with the page hidden during the sweep,
-// nothing of it heard once the page shows again), no key of the game left
+// sweep the runner's, sample for sample (or, with the page hidden during the sweep, the
+// game's time standing still and a key pressed meanwhile lost), no key of the game left
 // to scroll the page, and QUIT's black canvas and ending line.
 //
 //   node page_test.mjs TURFWICK-HEADLESS BUILD-WEB-FOLDER
-import {spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
-import {readIndexedPng} from './indexed_png.mjs';
+import {Failure, FrameWatcher, HEIGHT, MATCH_CLOCK, MENU_BALLS, SCREEN_TIMEOUT_MS, WIDTH, check, referencesForBothSides,
+        setHidden}
+  from './runner_reference.mjs';
 import {startServer} from './static_server.mjs';
 
-const WIDTH = 320, HEIGHT = 200;
-// Generous for a loaded machine: the slowest step, the title, takes 7.5 s.
-const SCREEN_TIMEOUT_MS = 30_000;
-const POLL_MS = 100;
-
-const SNAPSHOTS = [
-  [80, 'intro'], [255, 'title'], [265, 'menu'], [268, 'menu_two_players'], [285, 'kick_off'], [440, 'goal'],
-  [560, 'keypad'], [575, 'menu_again'], [580, 'quit'],
-];
 const KEYPAD = [  // Num Lock off: the keypad's codes with the cursor block's key values
   ['Numpad2', 'ArrowDown', 40], ['Numpad3', 'PageDown', 34], ['Numpad6', 'ArrowRight', 39],
   ['Numpad9', 'PageUp', 33], ['Numpad8', 'ArrowUp', 38], ['Numpad7', 'Home', 36], ['Numpad4', 'ArrowLeft', 37],
   ['Numpad1', 'End', 35],
 ];
-const KEYS = `
-at 100 key enter
-at 260 key enter
-at 266 key down
-at 268 key enter
-at 290 key up up up up up up up up up
-at 450 key down pgdn right pgup up home left end
-at 570 key esc
-at 576 key down down
-at 581 key enter
-`;
-const REFERENCE_SCRIPT = KEYS + SNAPSHOTS.map(([tick, name]) =>
-  `at ${tick} snapshot ${name}.png\nat ${tick} palette ${name}.txt\n`).join('') + 'at 285 state kick_off.json\n';
 const SWEEP = [];
 for (let f = 50; f <= 500; f += 25) SWEEP.push(f);
 for (let f = 500; f >= 50; f -= 25) SWEEP.push(f);
 const SWEEP_TONE_TICKS = 6;
 const AMPLITUDE = 4000;
 
-function region(x1, y1, x2, y2) {
-  const mask = new Uint8Array(WIDTH * HEIGHT);
-  for (let y = y1; y <= y2; ++y) mask.fill(1, y * WIDTH + x1, y * WIDTH + x2 + 1);
-  return mask;
-}
-const either = (a, b) => a.map((v, i) => v | b[i]);
-const without = (a, b) => a.map((v, i) => v & (1 - b[i]));
-// The menu's free space, where the balls bounce, and the box corners a ball's
-// margin may cover for a frame; the match clock's digits.
-const MENU_BALLS = either(either(without(region(2, 37, 317, 197), region(83, 85, 236, 148)), region(83, 85, 85, 88)),
-                          region(233, 145, 236, 148));
-const MATCH_CLOCK = region(220, 97, 274, 103);
-
-class Failure extends Error {}
-function check(condition, message) {
-  if (!condition) throw new Failure(message);
-}
-
-// The runner's frames and sound log of the same keys, from a start time of
-// day, which decides the kick-off side.
-function reference(headless, folder, start) {
-  writeFileSync(join(folder, 'script.txt'), REFERENCE_SCRIPT);
-  const run = spawnSync(headless, ['--start', start, '--sound-log', 'sound.csv', 'script.txt'],
-                        {cwd: folder, timeout: 120_000, stdio: 'inherit'});
-  check(run.status === 0, `the runner ended with status ${run.status} for the reference run`);
-  const frames = {};
-  for (const [, name] of SNAPSHOTS) {
-    const palette = readFileSync(join(folder, `${name}.txt`), 'latin1').trim().split('\n')
-      .flatMap(line => line.trim().split(/\s+/).slice(1).map(Number));
-    frames[name] = {indices: readIndexedPng(join(folder, `${name}.png`)).indices, palette};
-  }
-  const side = JSON.parse(readFileSync(join(folder, 'kick_off.json'), 'utf8')).side_to_move;
-  return {frames, side, soundLog: readFileSync(join(folder, 'sound.csv'), 'utf8')};
-}
-
-function referencesForBothSides(headless, work) {
-  const found = new Map();
-  for (let second = 0; second < 60 && found.size < 2; ++second) {
-    const start = `12:00:${String(second).padStart(2, '0')}.00`;
-    const folder = mkdtempSync(join(work, 'reference-'));
-    const found_here = reference(headless, folder, start);
-    if (!found.has(found_here.side)) found.set(found_here.side, found_here);
-  }
-  check(found.size === 2, 'no start time of the runner gives each side the kick-off');
-  return [...found.values()];
-}
-
-// The pixels where the page's frame and a reference differ, ignoring a mask.
-function differences(frame, expected, ignore) {
-  if (frame.palette.some((value, i) => value !== expected.palette[i])) return 'the palette differs';
-  let count = 0, first = -1;
-  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
-    if (frame.indices[i] !== expected.indices[i] && !(ignore && ignore[i])) {
-      if (first < 0) first = i;
-      ++count;
-    }
-  }
-  return count === 0 ? null : `${count} pixels differ, the first at (${first % WIDTH}, ${Math.floor(first / WIDTH)})`;
-}
-
-class Player {
-  constructor(page) {
-    this.page = page;
-  }
-
-  async frame() {
-    const [indices, palette] = await this.page.evaluate(() => [turfwick.screenIndices(), turfwick.palette()]);
-    return {indices: new Uint8Array(Buffer.from(indices, 'base64')), palette};
-  }
-
-  // Waits until the page shows one of the candidates; returns its name.
-  async which(what, candidates, ignore) {
-    const until = Date.now() + SCREEN_TIMEOUT_MS;
-    let found = '';
-    for (;;) {
-      const frame = await this.frame();
-      for (const [name, expected] of Object.entries(candidates)) {
-        found = differences(frame, expected, ignore);
-        if (!found) return name;
-      }
-      check(Date.now() < until, `the page never showed ${what}: ${found}`);
-      await new Promise(done => setTimeout(done, POLL_MS));
-    }
-  }
-
-  expect(what, expected, ignore) {
-    return this.which(what, {[what]: expected}, ignore);
-  }
-
+// The keyboard's presses, besides the frames.
+class Player extends FrameWatcher {
   async press(...keys) {
     for (const key of keys) await this.page.keyboard.press(key);
   }
@@ -294,16 +186,6 @@ function checkSweepSamples(samples, runnerLog) {
   });
 }
 
-// The browser's word that the page is hidden or shown again, as a tab in the
-// background gets it (the timers' throttling that comes with it is not
-// imitated).
-async function setHidden(page, hidden) {
-  await page.evaluate(value => {
-    Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
-    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (value ? 'hidden' : 'visible')});
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
 
 // The page stopped for a while, as a tab in the background may be, like a
 // process stopped and continued: the game then goes on from the time it is.
@@ -313,17 +195,6 @@ async function freeze(page, ms) {
   await new Promise(done => setTimeout(done, ms));
   await session.send('Page.setWebLifecycleState', {state: 'active'});
   await session.detach();
-}
-
-// Until the goal sweep's last tone has ended on the player's timeline.
-async function waitUntilSwept(page) {
-  await page.waitForFunction(tones => {
-    const rows = turfwick.soundLog().trim().split('\n').slice(1).map(line => line.split(',').map(Number));
-    const sweep = rows.filter(([, frequency, length]) => frequency > 0 && length === 6);
-    if (sweep.length < tones) return false;
-    const [start, , length] = sweep[sweep.length - 1];
-    return turfwick.now() / 2048 > start + length;
-  }, {timeout: SCREEN_TIMEOUT_MS, polling: 100}, SWEEP.length);
 }
 
 async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
@@ -360,20 +231,21 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   await player.press('ArrowDown');
   await player.expect('the menu on TWO PLAYERS', any.menu_two_players, MENU_BALLS);
   await player.press('Enter');
-  const side = await player.which('a kick-off of either side',
-                                  Object.fromEntries(references.map((r, i) => [i, r.frames.kick_off])), MATCH_CLOCK);
-  const reference = references[side];
+  const reference = await player.kickOff(references);
   const frames = reference.frames;
 
-  // Heard, or played while the page is hidden and then never heard.
-  if (hiddenDuringTheGoal) await setHidden(page, true);
+  // Heard; or cut by hiding the page, which pauses the game: its time stands
+  // still, a key pressed meanwhile never reaches it, and the sweep goes on
+  // when the page shows again.
   await page.evaluate(() => turfwick.startCapture());
   await player.press(...Array(9).fill('ArrowUp'));
   await player.expect('the goal after nine moves up', frames.goal, MATCH_CLOCK);
   if (hiddenDuringTheGoal) {
-    await waitUntilSwept(page);
+    await setHidden(page, true);
+    const hiddenAt = await page.evaluate(() => turfwick.now());
+    await player.press('ArrowDown');
     await freeze(page, 2000);
-    await page.evaluate(() => turfwick.startCapture());
+    check(await page.evaluate(() => turfwick.now()) === hiddenAt, 'the game\'s time went on while the page was hidden');
     await setHidden(page, false);
   }
   for (const key of KEYPAD) await player.pressKeypad(...key);
@@ -382,7 +254,7 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   const captured = Buffer.from(await page.evaluate(() => turfwick.capturedSamples()), 'base64');
   const samples = new Int16Array(captured.buffer, captured.byteOffset, captured.length / 2);
   if (hiddenDuringTheGoal)
-    check(samples.every(sample => sample === 0), 'the page played the sweep queued while it was hidden');
+    check(samples.every(s => s === 0 || s === AMPLITUDE || s === -AMPLITUDE), 'the cut sweep holds other levels');
   else
     checkSweepSamples(samples, reference.soundLog);
 
