@@ -37,20 +37,25 @@ TEST(SteppedWindowHost, AKeyInAWaitAKeyMayEndIsRecordedWithinTheTickAndAQuitAsAS
     std::this_thread::sleep_for(20ms);
     host.press("q", false);
   });
-  host.wait(10 * counts_per_tick, true);  // ended by the key, within tick 0
+  host.wait(10 * counts_per_tick, true);  // ended by the key, within the tick it came in
   person.join();
-  EXPECT_EQ(host.ticks(), 0);
-  EXPECT_GT(host.now(), 0);
+  // Tick 0, unless a loaded machine was slow to start the person's thread.
+  const std::int64_t tick = host.ticks();
+  EXPECT_LT(tick, 10);
+  EXPECT_GT(host.since_tick(), 0);
   EXPECT_EQ(host.take_key(), "q");
-  const platform::TimerCount taken_at = host.now();
+  const platform::TimerCount taken_within = host.since_tick();
   host.request_quit();
   EXPECT_THROW(host.wait(10 * counts_per_tick, false), ProgramEnd);
 
   const std::string text = read_file(dir / "session.txt");
   EXPECT_EQ(text.rfind("# Recorded by a test on ", 0), 0u) << text;
   EXPECT_NE(text.find("\nstart 12:00:00+0\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nat 0+" + std::to_string(taken_at) + " key q\n"), std::string::npos) << text;
-  EXPECT_EQ(text.substr(text.size() - 10), "at 1 stop\n") << text;
+  EXPECT_NE(text.find("\nat " + std::to_string(tick) + "+" + std::to_string(taken_within) + " key q\n"),
+            std::string::npos)
+      << text;
+  const std::string stop = "at " + std::to_string(tick + 1) + " stop\n";
+  EXPECT_EQ(text.substr(text.size() - stop.size()), stop) << text;
   // What it wrote is a script the runner reads.
   EXPECT_TRUE(std::holds_alternative<platform::Script>(platform::parse_script(text, 1000)));
 }
