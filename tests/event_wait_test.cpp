@@ -29,7 +29,14 @@ class EventWaitOnX : public testing::Test {
     if (!std::getenv("TURFWICK_X_TESTS")) GTEST_SKIP() << "needs an X server: run by script.event_wait";
     // The window's surface as the game's window has it: X11's own, not OpenGL's.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // A loaded X server was seen to refuse a new connection for a moment,
+    // right after the test before closed its own: try again a few times.
+    int initialised = -1;
+    for (int attempt = 0; attempt < 5 && initialised != 0; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(200ms);
+      initialised = SDL_Init(SDL_INIT_VIDEO);
+    }
+    ASSERT_EQ(initialised, 0) << SDL_GetError();
     window_ = SDL_CreateWindow("wait", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     ASSERT_NE(SDL_GetWindowSurface(window_), nullptr) << SDL_GetError();
