@@ -107,13 +107,15 @@ TEST(NetAddress, ParsedAndWrittenBack) {
 
 TEST(NetAddress, AServerAlone) {
   const struct {
-    const char* text;
+    std::string text;
     bool parses;
     const char* written;
   } cases[] = {
       {"example.org", true, "example.org"}, {"ws://127.0.0.1:9000", true, "127.0.0.1:9000"},
       {"wss://h:443/", true, "wss://h:443"}, {"[::1]", true, "[::1]"},
       {"h/ABCDE-FGHJK", false, ""},          {"", false, ""},
+      // Brackets hold an IPv6 address only, else it would be written back as a name.
+      {"[example.org]", false, ""},          {"[" + std::string(46, ':') + "]", false, ""},
   };
   for (const auto& c : cases) {
     const auto address = parse_server_address(c.text);

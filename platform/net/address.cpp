@@ -21,8 +21,11 @@ bool parse_host_and_port(std::string_view text, Address& address) {
   std::string_view rest;
   if (!text.empty() && text[0] == '[') {
     const std::size_t close = text.find(']');
-    if (close == std::string_view::npos || close == 1) return false;
+    // An IPv6 address has a colon and at most 45 characters; anything else
+    // in brackets would be written back without them as another host.
+    if (close == std::string_view::npos || close == 1 || close > 46) return false;
     address.host = std::string(text.substr(1, close - 1));
+    if (address.host.find(':') == std::string::npos) return false;
     for (const char c : address.host)
       if (!ipv6_character(c)) return false;
     rest = text.substr(close + 1);
