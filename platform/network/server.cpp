@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -24,6 +25,19 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
+namespace {
+
+// A test hook: TURFWICK_NET_CLOCK_SPEED=N runs every room's clock N times
+// faster than real time, so that a test may play a match to full time.
+int clock_speed_for_tests() {
+  const char* text = std::getenv("TURFWICK_NET_CLOCK_SPEED");
+  if (!text) return 1;
+  const int speed = std::atoi(text);
+  return speed >= 1 && speed <= 1000 ? speed : 1;
+}
+
+}  // namespace
+
 std::string room_program_beside_this_one() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -38,6 +52,7 @@ class Server::Loop final : public ConnectionOwner {
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
     if (options_.room_program.empty()) options_.room_program = room_program_beside_this_one();
+    clock_speed_ = clock_speed_for_tests();
   }
 
   void start() {
@@ -210,9 +225,10 @@ class Server::Loop final : public ConnectionOwner {
 
   void schedule_tick() {
     // Tick n at n * 65536 / 1193182 s, exactly, whatever the loop's delays.
+    const std::int64_t per_tick = std::int64_t{timer_hz} * clock_speed_;
     tick_remainder_ += 65'536 * 1'000'000'000LL;
-    next_tick_ += std::chrono::nanoseconds(tick_remainder_ / timer_hz);
-    tick_remainder_ %= timer_hz;
+    next_tick_ += std::chrono::nanoseconds(tick_remainder_ / per_tick);
+    tick_remainder_ %= per_tick;
     tick_timer_.expires_at(next_tick_);
     tick_timer_.async_wait([this](const boost::system::error_code& error) {
       if (error) return;
@@ -245,6 +261,7 @@ class Server::Loop final : public ConnectionOwner {
   asio::steady_timer tick_timer_;
   std::chrono::steady_clock::time_point next_tick_;
   std::int64_t tick_remainder_ = 0;
+  int clock_speed_ = 1;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<Connection*, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::size_t> per_address_;
