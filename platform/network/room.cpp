@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/net/codes.h"
+#include "platform/net/digest.h"
 #include "platform/net/room_lines.h"
 #include "platform/script/script.h"
 #include "platform/timer.h"
@@ -28,8 +29,12 @@ std::string start_now() {
 }  // namespace
 
 Room::Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
-           std::chrono::milliseconds seat_kept, std::function<void(Room&)> on_over)
-    : io_(io), code_(std::move(code)), seat_kept_(seat_kept), on_over_(std::move(on_over)) {
+           std::chrono::milliseconds seat_kept, int clock_speed, std::function<void(Room&)> on_over)
+    : io_(io),
+      code_(std::move(code)),
+      seat_kept_(seat_kept),
+      on_over_(std::move(on_over)),
+      clock_timer_(io, clock_speed, [this] { tick(); }) {
   process_ = std::make_shared<RoomProcess>(
       io, room_program, [this](const std::string& line) { answer(line); },
       [this] {
@@ -40,10 +45,12 @@ Room::Room(boost::asio::io_context& io, std::string code, const std::string& roo
   const std::string start = start_now();
   stream_.push_back("start " + start);
   process_->send("start " + start);
-  ask_next();
+  ask(0);
+  clock_timer_.start();
 }
 
 Room::~Room() {
+  clock_timer_.stop();
   process_->stop();
   for (Seat& seat : seats_)
     if (seat.kept) seat.kept->cancel();
@@ -87,7 +94,7 @@ void Room::seat(const std::shared_ptr<Connection>& connection, int number) {
   for (const Seat& other : seats_)
     if (other.connection && other.connection != connection) other.connection->send(event);
   for (const auto& watcher : watchers_) watcher->send(event);
-  if (running() && !waiting_ && clock_ > asked_) ask_next();
+  if (running() && !waiting_) catch_up();
 }
 
 void Room::watch(const std::shared_ptr<Connection>& connection) {
@@ -116,7 +123,11 @@ void Room::send_stream(Connection& connection) {
 void Room::key(const Connection& from, const std::string& name) {
   // Watchers' keys never reach the game, and nobody's while the room stands.
   if (from.seat == 0 || !running()) return;
+  // The process left behind first reaches what everyone has been told is
+  // complete, so that the key lands on a later tick.
+  if (!waiting_ && asked_ < known_) ask(known_);
   process_->send("key " + std::to_string(from.seat) + ' ' + name);
+  keys_sent_ = true;
 }
 
 void Room::pause(const Connection& from) {
@@ -158,13 +169,26 @@ bool Room::running() const {
 void Room::tick() {
   if (!running()) return;
   ++clock_;
-  if (!waiting_) ask_next();
+  if (!waiting_) catch_up();
 }
 
-void Room::ask_next() {
-  asked_ = clock_;
+// A tick at which no key can be handed over and no digest is due is told
+// complete at once, without the process: most ticks of most rooms cost the
+// server one line to each client. The process is asked only for what it
+// alone can answer.
+void Room::catch_up() {
+  if (known_ >= clock_) return;
+  const std::int64_t told = known_;
+  while (known_ < clock_ && !keys_sent_ && keys_waiting_ == 0 && (known_ + 1) % net::digest_interval != 0) ++known_;
+  if (known_ > told) broadcast("# known " + std::to_string(known_));
+  if (known_ < clock_) ask(clock_);
+}
+
+void Room::ask(std::int64_t tick) {
+  asked_ = tick;
   waiting_ = true;
-  process_->send("advance " + std::to_string(asked_));
+  keys_sent_ = false;
+  process_->send("advance " + std::to_string(tick));
 }
 
 void Room::answer(const std::string& line) {
@@ -185,10 +209,13 @@ void Room::answer(const std::string& line) {
         broadcast(kept);
       }
       answers_.clear();
-      known_ = answer.tick;
-      broadcast("# known " + std::to_string(known_));
+      if (answer.tick > known_) {
+        known_ = answer.tick;
+        broadcast("# known " + std::to_string(known_));
+      }
+      keys_waiting_ = answer.keys_waiting;
       waiting_ = false;
-      if (running() && clock_ > asked_) ask_next();
+      if (running()) catch_up();
       return;
     case net::RoomAnswer::Kind::ended:
       for (const auto& kept : answers_) broadcast(kept);
@@ -222,6 +249,7 @@ void Room::end(const std::string& line) {
   }
   for (const auto& watcher : watchers_) close_all(watcher);
   watchers_.clear();
+  clock_timer_.stop();
   process_->stop();
   on_over_(*this);
 }

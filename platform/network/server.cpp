@@ -17,7 +17,6 @@
 #include "platform/net/codes.h"
 #include "platform/network/connection.h"
 #include "platform/network/room.h"
-#include "platform/timer.h"
 
 namespace platform::network {
 
@@ -47,7 +46,7 @@ std::string room_program_beside_this_one() {
 
 class Server::Loop final : public ConnectionOwner {
  public:
-  explicit Loop(ServerOptions options) : options_(std::move(options)), acceptor_(io_), tick_timer_(io_) {
+  explicit Loop(ServerOptions options) : options_(std::move(options)), acceptor_(io_) {
     limits_.handshake = options_.handshake;
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
@@ -72,8 +71,6 @@ class Server::Loop final : public ConnectionOwner {
                                         ": " + error.message());
     port_ = acceptor_.local_endpoint().port();
     accept_next();
-    next_tick_ = std::chrono::steady_clock::now();
-    schedule_tick();
     thread_ = std::thread([this] { io_.run(); });
   }
 
@@ -173,7 +170,7 @@ class Server::Loop final : public ConnectionOwner {
     while (rooms_.count(code)) code = net::new_room_code();
     std::unique_ptr<Room> room;
     try {
-      room = std::make_unique<Room>(io_, code, options_.room_program, options_.seat_kept,
+      room = std::make_unique<Room>(io_, code, options_.room_program, options_.seat_kept, clock_speed_,
                                     [this](Room& over) { drop(over.code()); });
     } catch (const std::exception& error) {
       std::cerr << "turfwick-server: " << error.what() << '\n';
@@ -223,26 +220,9 @@ class Server::Loop final : public ConnectionOwner {
     asio::post(io_, [this, code] { rooms_.erase(code); });
   }
 
-  void schedule_tick() {
-    // Tick n at n * 65536 / 1193182 s, exactly, whatever the loop's delays.
-    const std::int64_t per_tick = std::int64_t{timer_hz} * clock_speed_;
-    tick_remainder_ += 65'536 * 1'000'000'000LL;
-    next_tick_ += std::chrono::nanoseconds(tick_remainder_ / per_tick);
-    tick_remainder_ %= per_tick;
-    tick_timer_.expires_at(next_tick_);
-    tick_timer_.async_wait([this](const boost::system::error_code& error) {
-      if (error) return;
-      for (auto& [code, room] : rooms_) room->tick();
-      // A loop that fell far behind (a stopped machine) does not make it up.
-      if (std::chrono::steady_clock::now() - next_tick_ > 1s) next_tick_ = std::chrono::steady_clock::now();
-      schedule_tick();
-    });
-  }
-
   void shut_down() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
-    tick_timer_.cancel();
     for (auto& [code, room] : rooms_) room->end_by_server();
     for (auto& [pointer, connection] : connections_)
       if (!connection->decided || connection->room.empty())
@@ -258,9 +238,6 @@ class Server::Loop final : public ConnectionOwner {
   ConnectionLimits limits_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
-  asio::steady_timer tick_timer_;
-  std::chrono::steady_clock::time_point next_tick_;
-  std::int64_t tick_remainder_ = 0;
   int clock_speed_ = 1;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<Connection*, std::shared_ptr<Connection>> connections_;
