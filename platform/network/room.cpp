@@ -29,12 +29,8 @@ std::string start_now() {
 }  // namespace
 
 Room::Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
-           std::chrono::milliseconds seat_kept, int clock_speed, std::function<void(Room&)> on_over)
-    : io_(io),
-      code_(std::move(code)),
-      seat_kept_(seat_kept),
-      on_over_(std::move(on_over)),
-      clock_timer_(io, clock_speed, [this] { tick(); }) {
+           std::chrono::milliseconds seat_kept, std::function<void(Room&)> on_over)
+    : io_(io), code_(std::move(code)), seat_kept_(seat_kept), on_over_(std::move(on_over)) {
   process_ = std::make_shared<RoomProcess>(
       io, room_program, [this](const std::string& line) { answer(line); },
       [this] {
@@ -46,11 +42,9 @@ Room::Room(boost::asio::io_context& io, std::string code, const std::string& roo
   stream_.push_back("start " + start);
   process_->send("start " + start);
   ask(0);
-  clock_timer_.start();
 }
 
 Room::~Room() {
-  clock_timer_.stop();
   process_->stop();
   for (Seat& seat : seats_)
     if (seat.kept) seat.kept->cancel();
@@ -156,8 +150,9 @@ void Room::left(const Connection& connection) {
   seat.away = true;
   broadcast("# peer " + std::to_string(number) + " left");
   seat.kept = std::make_unique<boost::asio::steady_timer>(io_, seat_kept_);
-  seat.kept->async_wait([this, number](const boost::system::error_code& cancelled) {
-    if (cancelled) return;
+  const std::weak_ptr<const bool> alive = alive_;
+  seat.kept->async_wait([this, number, alive](const boost::system::error_code& cancelled) {
+    if (cancelled || alive.expired()) return;
     if (seats_[number - 1].away) end("# end gone " + std::to_string(number));
   });
 }
@@ -172,16 +167,22 @@ void Room::tick() {
   if (!waiting_) catch_up();
 }
 
-// A tick at which no key can be handed over and no digest is due is told
-// complete at once, without the process: most ticks of most rooms cost the
-// server one line to each client. The process is asked only for what it
-// alone can answer.
+// The room tells everyone the ticks are complete up to one tick ahead of its
+// clock, and so only every other tick: half the lines to send, and a client
+// never waits at a tick already due. A key that comes meanwhile lands on the
+// tick after, at most one later than it would. A tick at which no key can be
+// handed over and no digest is due is told complete without the process:
+// most ticks of most rooms cost the server one line to each client, and the
+// process is asked only for what it alone can answer.
 void Room::catch_up() {
   if (known_ >= clock_) return;
-  const std::int64_t told = known_;
-  while (known_ < clock_ && !keys_sent_ && keys_waiting_ == 0 && (known_ + 1) % net::digest_interval != 0) ++known_;
-  if (known_ > told) broadcast("# known " + std::to_string(known_));
-  if (known_ < clock_) ask(clock_);
+  const std::int64_t target = clock_ + 1;
+  while (known_ < target && !keys_sent_ && keys_waiting_ == 0 && (known_ + 1) % net::digest_interval != 0) ++known_;
+  // Short of the target, the process's answer brings the one mark.
+  if (known_ == target)
+    broadcast("# known " + std::to_string(known_));
+  else
+    ask(target);
 }
 
 void Room::ask(std::int64_t tick) {
@@ -249,7 +250,6 @@ void Room::end(const std::string& line) {
   }
   for (const auto& watcher : watchers_) close_all(watcher);
   watchers_.clear();
-  clock_timer_.stop();
   process_->stop();
   on_over_(*this);
 }

@@ -1,6 +1,6 @@
 // A room on the server: its game in a room process, its two seats and its
 // watchers, and its stream, kept whole for whoever joins late or comes back.
-// Its own tick timer moves its clock; the room asks its process for the
+// The server's tick timer moves its clock; the room asks its process for the
 // ticks that need it (keys, digests) and sends what it answers, then
 // "# known T", to everyone in order.
 #pragma once
@@ -16,7 +16,6 @@
 
 #include "platform/network/connection.h"
 #include "platform/network/room_process.h"
-#include "platform/network/tick_timer.h"
 
 namespace platform::network {
 
@@ -24,9 +23,8 @@ class Room {
  public:
   // `on_over` runs once the room has ended (its game, a seat gone, the
   // server), after its last line went out; the server then drops it.
-  // Its clock starts now, `clock_speed` ticks in the time of one (a test hook).
   Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
-       std::chrono::milliseconds seat_kept, int clock_speed, std::function<void(Room&)> on_over);
+       std::chrono::milliseconds seat_kept, std::function<void(Room&)> on_over);
   ~Room();
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
@@ -49,6 +47,8 @@ class Room {
   void resume(const Connection& from);
   void left(const Connection& connection);
 
+  // One more tick of the room's clock, unless it stands.
+  void tick();
   // The server stops: "# end server" to everyone.
   void end_by_server();
 
@@ -62,8 +62,6 @@ class Room {
   };
 
   bool running() const;
-  // One more tick of the room's clock, unless it stands.
-  void tick();
   void answer(const std::string& line);
   void catch_up();
   void ask(std::int64_t tick);
@@ -76,7 +74,6 @@ class Room {
   std::chrono::milliseconds seat_kept_;
   std::function<void(Room&)> on_over_;
   std::shared_ptr<RoomProcess> process_;
-  TickTimer clock_timer_;
   Seat seats_[2];
   std::vector<std::shared_ptr<Connection>> watchers_;
   std::vector<std::string> stream_;  // the start, keys and digests so far
@@ -89,6 +86,8 @@ class Room {
   int keys_waiting_ = 0;     // keys the process held at the last advance
   int paused_by_ = 0;
   bool over_ = false;
+  // A seat's wait that had already come due when the room went finds this gone.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace platform::network

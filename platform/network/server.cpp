@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -17,6 +18,7 @@
 #include "platform/net/codes.h"
 #include "platform/network/connection.h"
 #include "platform/network/room.h"
+#include "platform/network/tick_timer.h"
 
 namespace platform::network {
 
@@ -46,12 +48,14 @@ std::string room_program_beside_this_one() {
 
 class Server::Loop final : public ConnectionOwner {
  public:
-  explicit Loop(ServerOptions options) : options_(std::move(options)), acceptor_(io_) {
+  explicit Loop(ServerOptions options)
+      : options_(std::move(options)),
+        acceptor_(io_),
+        tick_timer_(io_, slots_per_tick * clock_speed_for_tests(), [this] { next_slot(); }) {
     limits_.handshake = options_.handshake;
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
     if (options_.room_program.empty()) options_.room_program = room_program_beside_this_one();
-    clock_speed_ = clock_speed_for_tests();
   }
 
   void start() {
@@ -71,6 +75,7 @@ class Server::Loop final : public ConnectionOwner {
                                         ": " + error.message());
     port_ = acceptor_.local_endpoint().port();
     accept_next();
+    tick_timer_.start();
     thread_ = std::thread([this] { io_.run(); });
   }
 
@@ -170,13 +175,14 @@ class Server::Loop final : public ConnectionOwner {
     while (rooms_.count(code)) code = net::new_room_code();
     std::unique_ptr<Room> room;
     try {
-      room = std::make_unique<Room>(io_, code, options_.room_program, options_.seat_kept, clock_speed_,
+      room = std::make_unique<Room>(io_, code, options_.room_program, options_.seat_kept,
                                     [this](Room& over) { drop(over.code()); });
     } catch (const std::exception& error) {
       std::cerr << "turfwick-server: " << error.what() << '\n';
       return from->refuse("no room could be made");
     }
     Room& made = *room;
+    slots_[next_slot_++ % slots_per_tick].push_back(&made);
     rooms_[code] = std::move(room);
     made.seat(from, 1);
   }
@@ -217,12 +223,24 @@ class Server::Loop final : public ConnectionOwner {
 
   void drop(const std::string& code) {
     // Not from inside the room's own call: after it has returned.
-    asio::post(io_, [this, code] { rooms_.erase(code); });
+    asio::post(io_, [this, code] {
+      const auto found = rooms_.find(code);
+      if (found == rooms_.end()) return;
+      for (auto& slot : slots_) std::erase(slot, found->second.get());
+      rooms_.erase(found);
+    });
+  }
+
+  // The rooms tick in turns, a sixteenth of them at each sixteenth of the
+  // tick, so that their lines go out spread over it rather than at once.
+  void next_slot() {
+    for (Room* room : slots_[fired_++ % slots_per_tick]) room->tick();
   }
 
   void shut_down() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
+    tick_timer_.stop();
     for (auto& [code, room] : rooms_) room->end_by_server();
     for (auto& [pointer, connection] : connections_)
       if (!connection->decided || connection->room.empty())
@@ -238,7 +256,10 @@ class Server::Loop final : public ConnectionOwner {
   ConnectionLimits limits_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
-  int clock_speed_ = 1;
+  static constexpr int slots_per_tick = 16;
+  TickTimer tick_timer_;
+  std::array<std::vector<Room*>, slots_per_tick> slots_;
+  std::uint64_t next_slot_ = 0, fired_ = 0;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<Connection*, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::size_t> per_address_;

@@ -1,7 +1,6 @@
-// A room's clock: a callback at every tick of the 18.2 Hz timer, tick n at
-// exactly n * 65536 / 1193182 s after the start, whatever the loop's delays.
-// Each room keeps its own, so the rooms' ticks fall at their own moments of
-// the tick and the server's work spreads over it instead of coming at once.
+// The rooms' clock: a callback `per_tick` times in each tick of the 18.2 Hz
+// timer, the n-th exactly n * 65536 / 1193182 / per_tick s after the start,
+// whatever the loop's delays.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -9,13 +8,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace platform::network {
 
 class TickTimer {
  public:
-  // `speed` ticks come in the time of one (a test hook; 1 is real time).
-  TickTimer(boost::asio::io_context& io, int speed, std::function<void()> on_tick);
+  TickTimer(boost::asio::io_context& io, int per_tick, std::function<void()> on_fire);
   void start();
   void stop();
 
@@ -23,10 +22,13 @@ class TickTimer {
   void schedule();
 
   boost::asio::steady_timer timer_;
-  std::int64_t per_tick_;
-  std::function<void()> on_tick_;
+  std::int64_t per_second_;  // in counts of the timer's clock
+  std::function<void()> on_fire_;
   std::chrono::steady_clock::time_point next_;
   std::int64_t remainder_ = 0;
+  // A wait that had already come due when the timer went stays queued; it
+  // finds this gone and touches nothing.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace platform::network
