@@ -50,8 +50,8 @@ def main():
     lines += [f"| {figure} | {measured} | {goal} | {'met' if met else 'MISSED'} |"
               for figure, measured, goal, met in rows(runs[0])]
     lines += ["",
-              "What a room costs the server: a `# known T` to each of its four clients every other tick (one "
-              "tick ahead of its clock), and its process only for the ticks that need it (a digest every 18 "
+              "What a room costs the server: a `# known T` to each player every other tick (one tick ahead of "
+              "its clock) and to each watcher every fourth, and its process only for the ticks that need it (a digest every 18 "
               "ticks, keys). The rooms tick in sixteen turns spread over the tick, so their lines never go out "
               "all at once. On loopback the server's thread also does the kernel's delivery of each line to its "
               "client, which on a network the clients' machines do. "

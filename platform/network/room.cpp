@@ -15,6 +15,9 @@ namespace platform::network {
 
 namespace {
 
+// Ticks between the marks a watcher is told: every other one of the players'.
+constexpr std::int64_t watcher_mark_ticks = 4;
+
 // The server's time of day now, as the start line of a room's stream.
 std::string start_now() {
   timeval now{};
@@ -127,6 +130,7 @@ void Room::key(const Connection& from, const std::string& name) {
 void Room::pause(const Connection& from) {
   if (from.seat == 0 || paused_by_ || over_) return;
   paused_by_ = from.seat;
+  tell_watchers_known();
   broadcast("# paused " + std::to_string(from.seat));
 }
 
@@ -148,6 +152,7 @@ void Room::left(const Connection& connection) {
   if (seat.connection.get() != &connection) return;
   seat.connection.reset();
   seat.away = true;
+  tell_watchers_known();
   broadcast("# peer " + std::to_string(number) + " left");
   seat.kept = std::make_unique<boost::asio::steady_timer>(io_, seat_kept_);
   const std::weak_ptr<const bool> alive = alive_;
@@ -177,12 +182,13 @@ void Room::tick() {
 void Room::catch_up() {
   if (known_ >= clock_) return;
   const std::int64_t target = clock_ + 1;
-  while (known_ < target && !keys_sent_ && keys_waiting_ == 0 && (known_ + 1) % net::digest_interval != 0) ++known_;
+  std::int64_t complete = known_;
+  while (complete < target && !keys_sent_ && keys_waiting_ == 0 && (complete + 1) % net::digest_interval != 0)
+    ++complete;
   // Short of the target, the process's answer brings the one mark.
-  if (known_ == target)
-    broadcast("# known " + std::to_string(known_));
-  else
-    ask(target);
+  if (complete < target) return ask(target);
+  known_ = target;
+  tell_known();
 }
 
 void Room::ask(std::int64_t tick) {
@@ -212,7 +218,7 @@ void Room::answer(const std::string& line) {
       answers_.clear();
       if (answer.tick > known_) {
         known_ = answer.tick;
-        broadcast("# known " + std::to_string(known_));
+        tell_known();
       }
       keys_waiting_ = answer.keys_waiting;
       waiting_ = false;
@@ -225,6 +231,24 @@ void Room::answer(const std::string& line) {
       std::cerr << "turfwick-server: room " << code_ << ": " << answer.reason << '\n';
       return end("# end server");
   }
+}
+
+// The players are told every mark; watchers, whose keys never count, every
+// other one: they settle a few ticks further behind, where the marks come
+// before they are needed, and the room sends a quarter fewer lines. Once the
+// room stands, watchers are told where it stands.
+void Room::tell_known() {
+  const std::string line = "# known " + std::to_string(known_);
+  for (const Seat& seat : seats_)
+    if (seat.connection) seat.connection->send(line);
+  if (known_ >= watchers_known_ + watcher_mark_ticks) tell_watchers_known();
+}
+
+void Room::tell_watchers_known() {
+  if (watchers_known_ == known_) return;
+  watchers_known_ = known_;
+  const std::string line = "# known " + std::to_string(known_);
+  for (const auto& watcher : watchers_) watcher->send(line);
 }
 
 void Room::broadcast(const std::string& line) {

@@ -66,6 +66,8 @@ class Room {
   void catch_up();
   void ask(std::int64_t tick);
   void send_stream(Connection& connection);
+  void tell_known();
+  void tell_watchers_known();
   void broadcast(const std::string& line);
   void end(const std::string& line);
 
@@ -80,7 +82,8 @@ class Room {
   std::vector<std::string> answers_;  // of the tick asked for, not yet sent
   std::int64_t clock_ = 0;   // ticks the room's clock has had
   std::int64_t asked_ = 0;   // the tick asked of the process
-  std::int64_t known_ = -1;  // the tick everyone has been told is complete
+  std::int64_t known_ = -1;  // the tick the players have been told is complete
+  std::int64_t watchers_known_ = -1;  // and the watchers
   bool waiting_ = false;     // an advance is out
   bool keys_sent_ = false;   // keys went to the process since the last advance
   int keys_waiting_ = 0;     // keys the process held at the last advance
