@@ -54,7 +54,9 @@ def main():
               "its clock) and to each watcher every fourth, and its process only for the ticks that need it (a digest every 18 "
               "ticks, keys). The rooms tick in sixteen turns spread over the tick, so their lines never go out "
               "all at once. On loopback the server's thread also does the kernel's delivery of each line to its "
-              "client, which on a network the clients' machines do. "
+              "client, which on a network the clients' machines do. The marks that wait for a room's process (a "
+              "digest, keys: about one in six of a player's) are what a loaded machine delays: with other builds "
+              "running beside the benchmark the 99th percentile was seen at 11 ms. "
               "`TURFWICK_BENCH_ROOMS=N build/turfwick_bench --benchmark_filter=Server` measures N rooms instead."]
     with open(page) as f:
         text = f.read()
