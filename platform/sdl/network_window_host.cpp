@@ -273,7 +273,13 @@ void NetworkWindowHost::pass_until(TimerCount until) {
       flash_.clear();
       card_changed();
     }
-    net::Pace pace = to_tick ? net::pace_to(tick, follower_.known()) : net::Pace::real_time;
+    net::Pace pace = net::pace_to(tick, follower_.known());
+    // A confirmed tick is reached at once: the room's clock paces the game,
+    // and a key shows a round trip after its press, with no ticks held back.
+    // A wait within a tick goes in real time, unless catching up (the
+    // intro's music would hold a replay of the stream for seconds).
+    if (to_tick && pace == net::Pace::real_time) pace = net::Pace::full_speed;
+    if (!to_tick && pace == net::Pace::wait_for_known) pace = net::Pace::real_time;
     // Past the room's end there is nothing more to wait for.
     if (pace == net::Pace::wait_for_known && game_ended_by_room_) pace = net::Pace::real_time;
     if (pace == net::Pace::full_speed) break;
