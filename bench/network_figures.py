@@ -115,10 +115,12 @@ def times_to_effect(presser, key, watched, timeout=10):
     return times
 
 
-def loopback_round_trip(port):
+def loopback_round_trip(port, prefix=()):
+    """Seconds a TCP connect to 127.0.0.1 takes, where the prefix runs it (the
+    host's namespace)."""
     probe = ("import socket, time; t = time.monotonic(); "
              f"socket.create_connection(('127.0.0.1', {port}), timeout=10).close(); print(time.monotonic() - t)")
-    return float(subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, timeout=30,
+    return float(subprocess.run([*prefix, sys.executable, "-c", probe], capture_output=True, text=True, timeout=30,
                                 check=True).stdout)
 
 
@@ -251,8 +253,8 @@ def delayed_session(program, floor_program, delay, folder, measure_use):
         trips += round_trips()
         figures["moves"] = match_moves(host, friend)
         figures["round trip"] = statistics.median(trips + round_trips())
-        figures["host round trip"] = statistics.median(1000 * loopback_round_trip(port) for _ in range(3)) \
-            if not network else None
+        figures["host round trip"] = statistics.median(1000 * loopback_round_trip(port, host_prefix)
+                                                       for _ in range(ROUND_TRIPS))
     return figures
 
 
@@ -349,7 +351,7 @@ def key_rows(offline, sessions):
     offline_menu, offline_move = max(offline["menu keys"]), max(offline["moves"])
     for figures in sessions:
         delay, trip = figures["delay"], figures["round trip"]
-        host_trip = figures["host round trip"] if figures["host round trip"] is not None else 0.0
+        host_trip = figures["host round trip"]
         where = "on 127.0.0.1" if delay == 0 else f"{delay} ms added each way"
 
         def row(what, times, offline_worst, round_trip, trip_name):
@@ -375,8 +377,7 @@ def key_rows(offline, sessions):
             "the round trip")
         rows.append(Measurement(f"Round trip, {where}: a TCP connect from the joined window's side to the "
                                 "server's port, median of the session's",
-                                f"{trip:.1f} ms" + (f" (the host to its own server {host_trip:.2f} ms)"
-                                                    if figures["host round trip"] is not None else ""),
+                                f"{trip:.1f} ms (the host to its own server {host_trip:.1f} ms)",
                                 "stated", True))
     return rows
 
