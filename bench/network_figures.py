@@ -211,6 +211,8 @@ def network_use(floor_program, host, friend):
         time.sleep(INTERVAL)
         figures = [use.stop() for use in uses]
         room_percent = 100 * (sum(processor_seconds(pid) for pid in room) - before) / (time.monotonic() - started)
+    for window in (host, friend):
+        window.game.find_window()  # the keys' focus again, which a floor's window took
     return {"host": figures[0], "friend": figures[1], "room": room_percent}
 
 
