@@ -124,6 +124,16 @@ def loopback_round_trip(port, prefix=()):
                                 check=True).stdout)
 
 
+def reaches(network, port):
+    """Whether a connect through the delayed network goes through (its
+    bridges forward a moment after they are made)."""
+    try:
+        network.round_trip(port)
+        return True
+    except subprocess.CalledProcessError:
+        return False
+
+
 def hosted_port(host):
     invite = host.said(r"your friend joins with: turfwick --join (\S+)")
     found = re.match(r"(?:ws://)?[^/:]+(?::(\d+))?/(\S+)$", invite)
@@ -235,6 +245,8 @@ def delayed_session(program, floor_program, delay, folder, measure_use):
             Window("host", program, ["--host", "0.0.0.0:0" if network else "127.0.0.1:0"], host_prefix)))
         port, room = hosted_port(host)
         server_host = network.server if network else "127.0.0.1"
+        if network:
+            x_session.wait_for(lambda: reaches(network, port), 30, "the joined window's side to reach the host")
         friend = stack.enter_context(contextlib.closing(
             Window("friend", program, ["--join", f"ws://{server_host}:{port}/{room}"], friend_prefix)))
         friend.said(r"(you play as player 2)")

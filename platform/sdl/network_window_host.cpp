@@ -124,6 +124,7 @@ void NetworkWindowHost::peer_event(const net::ServerLine& line) {
 
 void NetworkWindowHost::line(const net::ServerLine& line) {
   using Kind = net::ServerLine::Kind;
+  bool card_may_change = true;
   {
     std::lock_guard lock(wake_);
     switch (line.kind) {
@@ -138,6 +139,9 @@ void NetworkWindowHost::line(const net::ServerLine& line) {
           break;
         }
         if (taken.is_new) server_stream_ += net::server_line_text(line) + "\n";
+        // The stream's lines (a few each tick) leave the card as it is: the
+        // window is not woken for them.
+        card_may_change = false;
         break;
       }
       case Kind::peer:
@@ -170,7 +174,7 @@ void NetworkWindowHost::line(const net::ServerLine& line) {
     }
     wake_.wake_all();
   }
-  card_changed();
+  if (card_may_change) card_changed();
 }
 
 void NetworkWindowHost::malformed(const std::string& why) {
