@@ -231,44 +231,74 @@ def delayed_network(stack, folder, delay):
     network = DelayedNetwork.__new__(DelayedNetwork)
     network.made, network.processes = [], []
     stack.callback(network.close)
-    network.__init__(folder, delay=str(delay))
+    # A folder of its own: a switch's socket left by the last network would
+    # be taken for the new one's before it listens.
+    network.__init__(tempfile.mkdtemp(dir=folder), delay=str(delay))
     return network
 
 
-def delayed_session(program, floor_program, delay, folder, measure_use):
-    """Key to picture at one added delay (and, at 0 ms, processor use)."""
+class NetworkBroke(Exception):
+    pass
+
+
+def delayed_session(program, floor_program, delay, folder, measure_use, attempts=2):
+    """Key to picture at one added delay (and, at 0 ms, processor use). A
+    delayed network whose wirefilter ended (one started as its switch came
+    up) is made again, once."""
+    for attempt in range(1, attempts + 1):
+        try:
+            return session_at(program, floor_program, delay, folder, measure_use)
+        except NetworkBroke as broke:
+            print(f"network figures: at {delay} ms, {broke}; again", file=sys.stderr)
+            if attempt == attempts:
+                raise
+
+
+def session_at(program, floor_program, delay, folder, measure_use):
     figures = {"delay": delay}
     with contextlib.ExitStack() as stack:
         network = delayed_network(stack, folder, delay) if delay else None
-        host_prefix, friend_prefix = (network.prefix(network.n2), network.prefix(network.n1)) if network else ((), ())
-        host = stack.enter_context(contextlib.closing(
-            Window("host", program, ["--host", "0.0.0.0:0" if network else "127.0.0.1:0"], host_prefix)))
-        port, room = hosted_port(host)
-        server_host = network.server if network else "127.0.0.1"
-        if network:
-            x_session.wait_for(lambda: reaches(network, port), 30, "the joined window's side to reach the host")
-        friend = stack.enter_context(contextlib.closing(
-            Window("friend", program, ["--join", f"ws://{server_host}:{port}/{room}"], friend_prefix)))
-        friend.said(r"(you play as player 2)")
+        try:
+            return measured_session(stack, figures, program, floor_program, network, measure_use)
+        except (x_session.Timeout, x_session.Failure, RuntimeError, subprocess.CalledProcessError) as failure:
+            ended = [process.args[0] for process in network.processes if process.poll() is not None] \
+                if network else []
+            if ended:
+                raise NetworkBroke(f"{' and '.join(ended)} ended ({failure})") from failure
+            raise
 
-        def round_trips():
-            return [1000 * (network.round_trip(port) if network else loopback_round_trip(port))
-                    for _ in range(ROUND_TRIPS)]
 
-        trips = round_trips()
-        to_the_menu(host, friend)
-        if measure_use:
-            time.sleep(1)
-            figures["menu use"] = network_use(floor_program, host, friend)
-        figures["menu"] = menu_keys(host, friend)
-        into_the_match(host, friend)
-        if measure_use:
-            figures["match use"] = network_use(floor_program, host, friend)
-        trips += round_trips()
-        figures["moves"] = match_moves(host, friend)
-        figures["round trip"] = statistics.median(trips + round_trips())
-        figures["host round trip"] = statistics.median(1000 * loopback_round_trip(port, host_prefix)
-                                                       for _ in range(ROUND_TRIPS))
+def measured_session(stack, figures, program, floor_program, network, measure_use):
+    """The windows of one session, on the network given (or 127.0.0.1)."""
+    host_prefix, friend_prefix = (network.prefix(network.n2), network.prefix(network.n1)) if network else ((), ())
+    host = stack.enter_context(contextlib.closing(
+        Window("host", program, ["--host", "0.0.0.0:0" if network else "127.0.0.1:0"], host_prefix)))
+    port, room = hosted_port(host)
+    server_host = network.server if network else "127.0.0.1"
+    if network:
+        x_session.wait_for(lambda: reaches(network, port), 30, "the joined window's side to reach the host")
+    friend = stack.enter_context(contextlib.closing(
+        Window("friend", program, ["--join", f"ws://{server_host}:{port}/{room}"], friend_prefix)))
+    friend.said(r"(you play as player 2)")
+
+    def round_trips():
+        return [1000 * (network.round_trip(port) if network else loopback_round_trip(port))
+                for _ in range(ROUND_TRIPS)]
+
+    trips = round_trips()
+    to_the_menu(host, friend)
+    if measure_use:
+        time.sleep(1)
+        figures["menu use"] = network_use(floor_program, host, friend)
+    figures["menu"] = menu_keys(host, friend)
+    into_the_match(host, friend)
+    if measure_use:
+        figures["match use"] = network_use(floor_program, host, friend)
+    trips += round_trips()
+    figures["moves"] = match_moves(host, friend)
+    figures["round trip"] = statistics.median(trips + round_trips())
+    figures["host round trip"] = statistics.median(1000 * loopback_round_trip(port, host_prefix)
+                                                   for _ in range(ROUND_TRIPS))
     return figures
 
 
