@@ -452,6 +452,14 @@ def in_step_row(figures):
         f"{figures['in step']:.0f} ms", f"at most {IN_STEP_GOAL_MS} ms", figures["in step"] <= IN_STEP_GOAL_MS)
 
 
+USE_MISSED = (
+    "Where the processor time goes past the offline window's: the offline window in an idle match wakes once a "
+    "tick and draws when the clock changes; a joined window also wakes its connection's thread for each line of "
+    "the stream (a `# known` every tick) and its game's thread a second time a tick, and the host window also "
+    "runs the server: its tick timer, the room process's pipe there and back, and a line to each of two sockets "
+    "every tick. (The stream's lines no longer wake the window's own thread for its card as well.)")
+
+
 def write_section(path, rows, where, delays_measured):
     skipped = [delay for delay in DELAYS if delay not in delays_measured]
     lines = [
@@ -476,6 +484,8 @@ def write_section(path, rows, where, delays_measured):
         "is killed and started again with its link: the time runs from its start to its picture above the "
         "cards being the host's (the match clock changes every two or three ticks).",
     ]
+    if any(not row.met for row in rows if row.figure.startswith("Processor use")):
+        lines += ["", USE_MISSED]
     if skipped:
         lines += ["", "Not measured at " + ", ".join(f"{delay} ms" for delay in skipped) +
                   ": the namespaces need root, `ip`, `vde_switch` and `wirefilter`."]
