@@ -63,6 +63,7 @@ test: browser-test-deps build web
 
 bench: browser-test-deps build web
 	cmake --build $(BUILD) --target bench
+	sh tests/scripts/debian-python bench/network_figures.py $(BUILD)/turfwick $(BUILD)/turfwick-floor docs/BENCHMARKS.md
 	node bench/web_figures.mjs $(WEB_BUILD) $(BUILD)/turfwick-headless docs/BENCHMARKS.md $(WEB_FIGURES)
 
 # Everything: the programs, the tests, the benchmarks and the soak.

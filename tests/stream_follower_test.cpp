@@ -27,12 +27,18 @@ void take_all(StreamFollower& follower, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TEST(StreamFollower, PlaysInRealTimeUpToTwoTicksBehindAndAtFullSpeedFurther) {
-  EXPECT_EQ(pace_to(11, 10), Pace::wait_for_known);
-  EXPECT_EQ(pace_to(10, 10), Pace::real_time);
-  EXPECT_EQ(pace_to(8, 10), Pace::real_time);
-  EXPECT_EQ(pace_to(7, 10), Pace::full_speed);
-  EXPECT_EQ(pace_to(1, -1), Pace::wait_for_known);
+TEST(StreamFollower, APlayerKeepsToTheRoomsClockAndAWatcherGoesInRealTimeBetweenMarks) {
+  const struct {
+    std::int64_t tick, known;
+    bool player;
+    Pace pace;
+  } cases[] = {
+      {11, 10, true, Pace::wait_for_known}, {10, 10, true, Pace::real_time},  {9, 10, true, Pace::full_speed},
+      {1, -1, true, Pace::wait_for_known},  {11, 10, false, Pace::wait_for_known}, {10, 10, false, Pace::real_time},
+      {6, 10, false, Pace::real_time},      {5, 10, false, Pace::full_speed},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pace_to(c.tick, c.known, c.player), c.pace) << c.tick << " of " << c.known << (c.player ? " playing" : " watching");
 }
 
 TEST(StreamFollower, HandsKeysOverAtTheirTicksAndKeepsTheDigests) {

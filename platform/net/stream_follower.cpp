@@ -4,9 +4,9 @@
 
 namespace platform::net {
 
-Pace pace_to(std::int64_t tick, std::int64_t known) {
+Pace pace_to(std::int64_t tick, std::int64_t known, bool player) {
   if (tick > known) return Pace::wait_for_known;
-  return known - tick > catch_up_after ? Pace::full_speed : Pace::real_time;
+  return known - tick > (player ? 0 : watcher_mark_ticks) ? Pace::full_speed : Pace::real_time;
 }
 
 void StreamFollower::reconnected() {

@@ -19,14 +19,18 @@
 
 namespace platform::net {
 
-// More ticks behind the newest known tick than this, a client plays at full
-// speed until it is back; this many or fewer, in real time.
-constexpr std::int64_t catch_up_after = 2;
+// The room tells its players the ticks are complete one tick ahead of its
+// clock, every other tick, and its watchers every this many ticks.
+constexpr std::int64_t watcher_mark_ticks = 4;
 
 enum class Pace { wait_for_known, real_time, full_speed };
 
-// How to come to tick `tick` when the server has confirmed up to `known`.
-Pace pace_to(std::int64_t tick, std::int64_t known);
+// How to come to tick `tick` when the server has confirmed up to `known`. A
+// player reaches every tick short of the newest known one at once and that
+// one in real time, and so keeps to the room's clock: a key shows a round
+// trip after its press. A watcher goes in real time while within
+// watcher_mark_ticks of the newest, so that it does not stop between marks.
+Pace pace_to(std::int64_t tick, std::int64_t known, bool player);
 
 class StreamFollower {
  public:

@@ -8,15 +8,13 @@
 #include "platform/net/codes.h"
 #include "platform/net/digest.h"
 #include "platform/net/room_lines.h"
+#include "platform/net/stream_follower.h"
 #include "platform/script/script.h"
 #include "platform/timer.h"
 
 namespace platform::network {
 
 namespace {
-
-// Ticks between the marks a watcher is told: every other one of the players'.
-constexpr std::int64_t watcher_mark_ticks = 4;
 
 // The server's time of day now, as the start line of a room's stream.
 std::string start_now() {
@@ -241,7 +239,7 @@ void Room::tell_known() {
   const std::string line = "# known " + std::to_string(known_);
   for (const Seat& seat : seats_)
     if (seat.connection) seat.connection->send(line);
-  if (known_ >= watchers_known_ + watcher_mark_ticks) tell_watchers_known();
+  if (known_ >= watchers_known_ + net::watcher_mark_ticks) tell_watchers_known();
 }
 
 void Room::tell_watchers_known() {

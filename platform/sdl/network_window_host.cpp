@@ -150,6 +150,7 @@ void NetworkWindowHost::end_with(const net::RoomEnd& end) {
 
 void NetworkWindowHost::line(const net::ServerLine& line) {
   using Kind = net::ServerLine::Kind;
+  bool card_may_change = true;
   {
     std::lock_guard lock(wake_);
     const auto change = room_.take(line);
@@ -159,9 +160,14 @@ void NetworkWindowHost::line(const net::ServerLine& line) {
       server_stream_ += net::server_line_text(line) + "\n";
     if (change.news) tell(*change.news);
     if (change.end) end_with(*change.end);
+    // The stream's own lines (a few each tick) leave the card as it is: the
+    // window is not woken for them.
+    const bool stream_line =
+        line.kind == Kind::start || line.kind == Kind::keys || line.kind == Kind::known || line.kind == Kind::digest;
+    card_may_change = !stream_line || change.end.has_value();
     wake_.wake_all();
   }
-  card_changed();
+  if (card_may_change) card_changed();
 }
 
 void NetworkWindowHost::malformed(const std::string& why) {
@@ -262,7 +268,10 @@ void NetworkWindowHost::pass_until(TimerCount until) {
       flash_.clear();
       card_changed();
     }
-    net::Pace pace = to_tick ? net::pace_to(tick, room_.stream().known()) : net::Pace::real_time;
+    net::Pace pace = net::pace_to(tick, room_.stream().known(), room_.seat() > 0);
+    // A wait within a tick goes in real time, unless catching up (the
+    // intro's music would hold a replay of the stream for seconds).
+    if (!to_tick && pace == net::Pace::wait_for_known) pace = net::Pace::real_time;
     // Past the room's end there is nothing more to wait for.
     if (pace == net::Pace::wait_for_known && room_.ended_by_quit()) pace = net::Pace::real_time;
     if (pace == net::Pace::full_speed) break;

@@ -1,9 +1,9 @@
 // The window's host in network play: the stepped clock (platform/script/
 // stepped_host.h) driven by the room's lines (platform/net/room_tracker.h).
 // Keys reach the game only as the stream hands them over, at their ticks;
-// the game never reaches a tick the server has not confirmed; it plays in
-// real time behind the newest known tick, and at full speed while more than
-// two ticks behind (a stall, a late join, coming back).
+// the game never reaches a tick the server has not confirmed; it keeps its
+// pace by the room's marks (net::pace_to): at full speed when behind (a
+// stall, a late join, coming back), else in real time.
 //
 // The person's game keys go to the room as "key NAME", never into the local
 // queue (a watcher's go nowhere); Pause asks the room to pause or go on.

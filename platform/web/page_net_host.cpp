@@ -50,7 +50,7 @@ void PageNetHost::pass_until(TimerCount until) {
       behind_ += page_.now() - stalled_at;
     }
   }
-  const auto pace = net::pace_to(ticks() + 1, session_.follower().known());
+  const auto pace = net::pace_to(ticks() + 1, session_.follower().known(), session_.seat() > 0);
   if (pace == net::Pace::full_speed) {
     // Real time goes on from wherever full speed stops.
     behind_ = page_.now() - until;

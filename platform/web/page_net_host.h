@@ -3,9 +3,9 @@
 // stream_follower.h) on the page's real clock (PageHost). Keys reach the
 // game only as the stream hands them over, at their ticks; the game never
 // reaches a tick the server has not confirmed, and waits there for more (real
-// time stands still meanwhile). It plays in real time behind the newest
-// known tick, and at full speed while more than two ticks behind: a late
-// join, a reload, a stopped tab.
+// time stands still meanwhile). It keeps its pace by the room's marks
+// (net::pace_to): at full speed when behind (a late join, a reload, a
+// stopped tab), else in real time.
 //
 // The person's game keys go to the room (NetSession::press), never into the
 // local queue. Every digest the room sends is checked against the game's own

@@ -1,0 +1,535 @@
+"""Network play's figures as a player meets them, against their goals,
+written into BENCHMARKS.md as its section "Network play, as a player meets
+it". Every window runs in a private Xvfb of its own (1024 x 768, the 960 x
+720 window of bench/window_figures.py) with SDL's dummy audio driver.
+
+    network_figures.py TURFWICK FLOOR MARKDOWN-PAGE
+
+- Key to picture at 0, 50 and 150 ms of added one-way delay: a host window
+  (`--host`, its server inside it) and a joined window (`--join`). At 0 ms
+  both on 127.0.0.1; with delay the host in one network namespace and the
+  joined window in another, joined through vde2's wirefilter (as root only).
+  For the seat pressing (its own picture) and for the other player's window;
+  the same keys and pixels as window_figures.py offline, measured here too,
+  beside it, under the same load. The round trip is a TCP connect from the
+  joined window's side to the server's port, during the session.
+- Back in step: a room's clock run fast (the server's test hook
+  TURFWICK_NET_CLOCK_SPEED) through ten minutes of a two-player match, the
+  host pauses the room, the joined window is killed and started again with
+  its link: the time from its start to its picture being the host's (the
+  room's picture at the known tick; cards lie near the foot, left out).
+- Processor use in the menu and in an idle two-player match, host and joined
+  window at once, each beside floor programs in its own X server; against
+  the offline window's figures, each taken as times its floor.
+
+Everything started here (windows, X servers, servers, namespaces, links,
+wirefilter) is stopped and removed on every path.
+"""
+import contextlib
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+import window_figures
+from window_figures import (DESKTOP, GREY, INTERVAL, RED, TICK_MS, WINDOW, Measurement, Use, colour_at, machine,
+                            play_and_measure, processor_seconds, random_phase, start_floors, wait_until_still)
+import x_session  # noqa: E402  (on the path window_figures puts it)
+from picture_compare import FRAME_HEIGHT, picture_area
+from window_network_faults import DelayedNetwork, Server, moves
+from window_record import RandomPerson
+from ws_client import WsClient
+
+SECTION = "## Network play, as a player meets it"
+WEB_SECTION = "## The web page"
+DELAYS = (0, 50, 150)
+MENU_KEYS = 10
+MOVE_KEYS = [("Up", (0, -10))] * 7 + [("Right", (10, 0))] * 8  # fresh points: each passes the turn
+CLOCK_SPEED = 20
+PLAYED_TICKS = round(10 * 60 * 1000 / TICK_MS)  # ten minutes of the match
+IN_STEP_GOAL_MS = 1000
+CPU_TIMES_OFFLINE = 1.5
+ROUND_TRIPS = 5
+CARD_FREE_ROWS = 140  # frame rows above every card (they lie near the foot)
+WHOLE_RUN_SECONDS = 900
+
+
+class Window:
+    """A window program in an X server of its own, run through a prefix (ip
+    netns exec N, which becomes the program: the same process)."""
+
+    def __init__(self, name, program, arguments, prefix=(), variables=None):
+        self.name = name
+        self.server = x_session.XServer(*DESKTOP)
+        try:
+            command = [*prefix, program]
+            self.game = x_session.Game(self.server, command[0], arguments=[*command[1:], *arguments],
+                                       variables=variables)
+        except BaseException:
+            self.server.close()
+            raise
+        if self.server.x.size(self.game.window) != WINDOW:
+            raise RuntimeError(f"{name}: not the 960 x 720 window the pixels are looked for in")
+
+    def said(self, pattern, timeout=20):
+        found = x_session.wait_for(lambda: re.search(pattern, self.game.error_output()), timeout,
+                                   f"{self.name} to say {pattern!r}")
+        return found.group(1)
+
+    def colour(self, frame_point):
+        return colour_at(self.server.x, self.game.window, frame_point)
+
+    def close(self):
+        self.game.stop()
+        self.server.close()
+
+
+def times_to_effect(presser, key, watched, timeout=10):
+    """Milliseconds from pressing the key in the presser's window to the first
+    screenshot of each watched (window, frame point, shows) that shows it;
+    None for every one when nothing showed within the timeout."""
+    times = [None] * len(watched)
+    pressed = time.monotonic()
+
+    def all_seen():
+        for number, (window, point, shows) in enumerate(watched):
+            if times[number] is None and shows(window.colour(point)):
+                times[number] = (time.monotonic() - pressed) * 1000
+        return all(seen is not None for seen in times)
+
+    presser.server.x.key(key, True)
+    try:
+        x_session.wait_for(all_seen, timeout, f"the effect of {key}", interval=0.0005)
+    except x_session.Timeout:
+        if any(seen is not None for seen in times):
+            raise
+        return [None] * len(watched)
+    finally:
+        presser.server.x.key(key, False)
+    return times
+
+
+def loopback_round_trip(port, prefix=()):
+    """Seconds a TCP connect to 127.0.0.1 takes, where the prefix runs it (the
+    host's namespace)."""
+    probe = ("import socket, time; t = time.monotonic(); "
+             f"socket.create_connection(('127.0.0.1', {port}), timeout=10).close(); print(time.monotonic() - t)")
+    return float(subprocess.run([*prefix, sys.executable, "-c", probe], capture_output=True, text=True, timeout=30,
+                                check=True).stdout)
+
+
+def reaches(network, port):
+    """Whether a connect through the delayed network goes through (its
+    bridges forward a moment after they are made)."""
+    try:
+        network.round_trip(port)
+        return True
+    except subprocess.CalledProcessError:
+        return False
+
+
+def hosted_port(host):
+    invite = host.said(r"your friend joins with: turfwick --join (\S+)")
+    found = re.match(r"(?:ws://)?[^/:]+(?::(\d+))?/(\S+)$", invite)
+    return int(found.group(1) or 7654), found.group(2)
+
+
+def to_the_menu(host, friend):
+    host.game.press("Return")
+    wait_until_still(host.game, least=8)
+    host.game.press("Return")
+    for window in (host, friend):
+        x_session.wait_for(lambda: window.colour((105, 115)) == GREY, 20, f"{window.name}'s menu cursor")
+
+
+def into_the_match(host, friend):
+    host.game.press("Down", "Return")  # TWO PLAYERS, from the first item
+    for window in (host, friend):
+        x_session.wait_for(lambda: window.colour((100, 100)) == RED, 20, f"{window.name}'s ball")
+    time.sleep(1)
+
+
+def menu_keys(host, friend):
+    """Only the host's keys drive the menu: its own picture, and the friend's."""
+    own, seen = [], []
+    for number in range(MENU_KEYS):
+        random_phase()
+        key, item = ("Down", (105, 123)) if number % 2 == 0 else ("Up", (105, 115))
+        shows = (lambda colour: colour == GREY)
+        times = times_to_effect(host, key, [(host, item, shows), (friend, item, shows)])
+        if None in times:
+            raise RuntimeError(f"{key} in the menu showed nothing")
+        own.append(times[0])
+        seen.append(times[1])
+    return own, seen
+
+
+def match_moves(host, friend):
+    """Fresh points all the way, so the turn passes at every move: the seat
+    to move presses. Which side kicks off is drawn; a first key from the
+    other seat is dropped by the room, and then the friend goes first."""
+    seats = [host, friend]
+    own = {host.name: [], friend.name: []}
+    seen = {host.name: [], friend.name: []}
+    ball, mover = (100, 100), None
+    moved = lambda colour: colour not in (RED, None)  # noqa: E731
+    for key, step in MOVE_KEYS:
+        random_phase()
+        order = [mover] if mover else seats
+        for presser in order:
+            other = friend if presser is host else host
+            times = times_to_effect(presser, key, [(presser, ball, moved), (other, ball, moved)],
+                                    timeout=10 if mover else 2 + 4 * TICK_MS / 1000)
+            if None not in times:
+                break
+        else:
+            raise RuntimeError(f"{key} from either seat made no move")
+        own[presser.name].append(times[0])
+        seen[other.name].append(times[1])
+        mover = other
+        ball = (ball[0] + step[0], ball[1] + step[1])
+        for window in seats:
+            x_session.wait_for(lambda: window.colour(ball) == RED, 10, f"the end of the move in {window.name}")
+    return own, seen
+
+
+def room_processes(pid):
+    """The program's children (the host's room process), by their ids."""
+    children = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with contextlib.suppress(OSError):
+            children += [int(child) for child in open(f"/proc/{pid}/task/{task}/children").read().split()]
+    return children
+
+
+def network_use(floor_program, host, friend):
+    """Processor use of both windows over one interval, each beside floor
+    programs in its own X server; with the host's room process's."""
+    with contextlib.ExitStack() as floors:
+        uses = [Use(window.game, start_floors(floors, window.server, floor_program)) for window in (host, friend)]
+        room = room_processes(host.game.process.pid)
+        before = sum(processor_seconds(pid) for pid in room)
+        started = time.monotonic()
+        for use in uses:
+            use.start()
+        time.sleep(INTERVAL)
+        figures = [use.stop() for use in uses]
+        room_percent = 100 * (sum(processor_seconds(pid) for pid in room) - before) / (time.monotonic() - started)
+    for window in (host, friend):
+        window.game.find_window()  # the keys' focus again, which a floor's window took
+    return {"host": figures[0], "friend": figures[1], "room": room_percent}
+
+
+def delayed_network(stack, folder, delay):
+    """DelayedNetwork, removed by the stack also when making it fails halfway."""
+    network = DelayedNetwork.__new__(DelayedNetwork)
+    network.made, network.processes = [], []
+    stack.callback(network.close)
+    # A folder of its own: a switch's socket left by the last network would
+    # be taken for the new one's before it listens.
+    network.__init__(tempfile.mkdtemp(dir=folder), delay=str(delay))
+    return network
+
+
+class NetworkBroke(Exception):
+    pass
+
+
+def delayed_session(program, floor_program, delay, folder, measure_use, attempts=2):
+    """Key to picture at one added delay (and, at 0 ms, processor use). A
+    delayed network whose wirefilter ended (one started as its switch came
+    up) is made again, once."""
+    for attempt in range(1, attempts + 1):
+        try:
+            return session_at(program, floor_program, delay, folder, measure_use)
+        except NetworkBroke as broke:
+            print(f"network figures: at {delay} ms, {broke}; again", file=sys.stderr)
+            if attempt == attempts:
+                raise
+
+
+def session_at(program, floor_program, delay, folder, measure_use):
+    figures = {"delay": delay}
+    with contextlib.ExitStack() as stack:
+        network = delayed_network(stack, folder, delay) if delay else None
+        try:
+            return measured_session(stack, figures, program, floor_program, network, measure_use)
+        except (x_session.Timeout, x_session.Failure, RuntimeError, subprocess.CalledProcessError) as failure:
+            ended = [process.args[0] for process in network.processes if process.poll() is not None] \
+                if network else []
+            if ended:
+                raise NetworkBroke(f"{' and '.join(ended)} ended ({failure})") from failure
+            raise
+
+
+def measured_session(stack, figures, program, floor_program, network, measure_use):
+    """The windows of one session, on the network given (or 127.0.0.1)."""
+    host_prefix, friend_prefix = (network.prefix(network.n2), network.prefix(network.n1)) if network else ((), ())
+    host = stack.enter_context(contextlib.closing(
+        Window("host", program, ["--host", "0.0.0.0:0" if network else "127.0.0.1:0"], host_prefix)))
+    port, room = hosted_port(host)
+    server_host = network.server if network else "127.0.0.1"
+    if network:
+        x_session.wait_for(lambda: reaches(network, port), 30, "the joined window's side to reach the host")
+    friend = stack.enter_context(contextlib.closing(
+        Window("friend", program, ["--join", f"ws://{server_host}:{port}/{room}"], friend_prefix)))
+    friend.said(r"(you play as player 2)")
+
+    def round_trips():
+        return [1000 * (network.round_trip(port) if network else loopback_round_trip(port))
+                for _ in range(ROUND_TRIPS)]
+
+    trips = round_trips()
+    to_the_menu(host, friend)
+    if measure_use:
+        time.sleep(1)
+        figures["menu use"] = network_use(floor_program, host, friend)
+    figures["menu"] = menu_keys(host, friend)
+    into_the_match(host, friend)
+    if measure_use:
+        figures["match use"] = network_use(floor_program, host, friend)
+    trips += round_trips()
+    figures["moves"] = match_moves(host, friend)
+    figures["round trip"] = statistics.median(trips + round_trips())
+    figures["host round trip"] = statistics.median(1000 * loopback_round_trip(port, host_prefix)
+                                                   for _ in range(ROUND_TRIPS))
+    return figures
+
+
+class Watcher:
+    """A watcher of the room on 127.0.0.1, on a thread of its own: the newest
+    known tick, the tick of the last Enter (the match's start) and whether
+    the room is paused."""
+
+    def __init__(self, port, room):
+        self.client = WsClient(port)
+        self.client.send(f"watch {room}")
+        self.known, self.last_enter, self.paused, self.running = -1, None, False, True
+        self.thread = threading.Thread(target=self._follow, daemon=True)
+        self.thread.start()
+
+    def _follow(self):
+        self.client.sock.settimeout(1)
+        while self.running:
+            try:
+                line = self.client.receive()
+            except (TimeoutError, OSError):
+                continue
+            except Exception:  # the room closed
+                return
+            words = line.split()
+            if line.startswith("# known "):
+                self.known = int(words[2])
+            elif line.startswith("at ") and "enter" in words[3:]:
+                self.last_enter = int(words[1])
+            elif line.startswith("# paused"):
+                self.paused = True
+
+    def close(self):
+        self.running = False
+        self.thread.join(5)
+        self.client.close()
+
+
+def card_free_part(window):
+    """The window's picture above the cards near its foot."""
+    picture = window.game.screenshot()
+    if picture is None:
+        return None
+    x, y, width, height = picture_area(*WINDOW)
+    return picture[y:y + CARD_FREE_ROWS * height // FRAME_HEIGHT, x:x + width]
+
+
+def back_in_step(program, server_program, folder):
+    figures = {}
+    with contextlib.ExitStack() as stack:
+        server = stack.enter_context(contextlib.closing(
+            Server(server_program, folder, prefix=("env", f"TURFWICK_NET_CLOCK_SPEED={CLOCK_SPEED}"))))
+        host = stack.enter_context(contextlib.closing(
+            Window("host", program, ["--host", f"ws://127.0.0.1:{server.port}"])))
+        port, room = hosted_port(host)
+        friend = Window("friend", program, ["--join", f"ws://127.0.0.1:{port}/{room}"])
+        stack.callback(lambda: friend.close())
+        way_back = friend.said(r"to come back after a drop: turfwick --join (\S+)")
+        watcher = stack.enter_context(contextlib.closing(Watcher(port, room)))
+        host.game.press("Return")
+        wait_until_still(host.game, least=1)
+        host.game.press("Return")
+        x_session.wait_for(lambda: host.colour((105, 115)) == GREY, 20, "the host's menu cursor")
+        into_the_match(host, friend)
+        moves([RandomPerson(host.game, 21), RandomPerson(friend.game, 22)], 3.0)
+        x_session.wait_for(lambda: watcher.last_enter is not None and
+                           watcher.known >= watcher.last_enter + PLAYED_TICKS, 120, "ten minutes of the match")
+        host.game.press("F5")  # the room stands at its known tick
+        x_session.wait_for(lambda: watcher.paused, 20, "the room to pause")
+        time.sleep(1)
+        known = watcher.known
+        wait_until_still(host.game, least=0.5)
+        room_picture = card_free_part(host)
+        friend.game.process.kill()
+        friend.game.process.wait()
+        friend.close()
+        friend = Window("friend back", program, ["--join", way_back])
+        started = friend.game.started
+        x_session.wait_for(lambda: (lambda part: part is not None and (part == room_picture).all())(
+            card_free_part(friend)), 30, "the friend back in step", interval=0.002)
+        figures["in step"] = (time.monotonic() - started) * 1000
+        if "out of step" in friend.game.error_output():
+            raise RuntimeError("the friend came back out of step: " + friend.game.error_output())
+        figures["known"], figures["match ticks"] = known, known - watcher.last_enter
+    return figures
+
+
+def spread(values):
+    return window_figures.spread(values, "ms")
+
+
+def key_rows(offline, sessions):
+    rows = []
+    offline_menu, offline_move = max(offline["menu keys"]), max(offline["moves"])
+    for figures in sessions:
+        delay, trip = figures["delay"], figures["round trip"]
+        host_trip = figures["host round trip"]
+        where = "on 127.0.0.1" if delay == 0 else f"{delay} ms added each way"
+
+        def row(what, times, offline_worst, round_trip, trip_name):
+            goal = offline_worst + round_trip + TICK_MS
+            rows.append(Measurement(
+                f"Key to picture, {where}: {what}", spread(times),
+                f"at most the offline worst {offline_worst:.0f} ms, {trip_name} {round_trip:.0f} ms and a tick: "
+                f"{goal:.0f} ms", max(times) <= goal))
+
+        host_own, friend_sees = figures["menu"]
+        own, seen = figures["moves"]
+        row("the host's Down or Up in the menu, in its own window", host_own, offline_menu, host_trip,
+            "its round trip to its own server")
+        row("the host's Down or Up in the menu, in the joined window", friend_sees, offline_menu, trip,
+            "the round trip")
+        row("the host's direction key in a match, in its own window (the move's first pixel)", own["host"],
+            offline_move, host_trip, "its round trip to its own server")
+        row("the joined player's direction key in a match, in its own window", own["friend"], offline_move,
+            trip, "the round trip")
+        row("the host's direction key, in the joined window", seen["friend"], offline_move, trip,
+            "the round trip")
+        row("the joined player's direction key, in the host's window", seen["host"], offline_move, trip,
+            "the round trip")
+        rows.append(Measurement(f"Round trip, {where}: a TCP connect from the joined window's side to the "
+                                "server's port, median of the session's",
+                                f"{trip:.1f} ms (the host to its own server {host_trip:.1f} ms)",
+                                "stated", True))
+    return rows
+
+
+def use_rows(offline, session):
+    rows = []
+    for screen, offline_key, name in (("menu use", "menu", "in the menu"),
+                                      ("match use", "match", "in an idle two-player match")):
+        offline_game, offline_floor = offline[offline_key]
+        offline_ratio = offline_game / offline_floor
+        for seat, who in (("host", "the host window (its server inside it)"), ("friend", "the joined window")):
+            game, floor = session[screen][seat]
+            times = (game / floor) / offline_ratio
+            room = f"; the host's room process {session[screen]['room']:.2f} %" if seat == "host" else ""
+            rows.append(Measurement(
+                f"Processor use {name}, {who}, on 127.0.0.1, beside the floor programs",
+                f"{game:.2f} % of one core, {game / floor:.1f} times its floor; offline {offline_game:.2f} %, "
+                f"{offline_ratio:.1f} times its floor: {times:.2f} times{room}",
+                f"at most {CPU_TIMES_OFFLINE:g} times the offline window's", times <= CPU_TIMES_OFFLINE))
+    return rows
+
+
+def in_step_row(figures):
+    minutes = figures["match ticks"] * TICK_MS / 60000
+    return Measurement(
+        f"Back in step: the joined window killed after {minutes:.1f} minutes of a two-player match (room tick "
+        f"{figures['known']:,}) and started again with its link, to its picture being the room's",
+        f"{figures['in step']:.0f} ms", f"at most {IN_STEP_GOAL_MS} ms", figures["in step"] <= IN_STEP_GOAL_MS)
+
+
+USE_MISSED = (
+    "Where the processor time goes past the offline window's: the offline window in an idle match wakes once a "
+    "tick and draws when the clock changes; a joined window also wakes its connection's thread for each line of "
+    "the stream (a `# known` every tick) and its game's thread a second time a tick, and the host window also "
+    "runs the server: its tick timer, the room process's pipe there and back, and a line to each of two sockets "
+    "every tick. (The stream's lines no longer wake the window's own thread for its card as well.)")
+
+
+def write_section(path, rows, where, delays_measured):
+    skipped = [delay for delay in DELAYS if delay not in delays_measured]
+    lines = [
+        SECTION, "",
+        "Measured by `make bench` with `bench/network_figures.py`: every window in a private Xvfb of its own "
+        "(960 x 720, SDL's dummy audio driver), the host window (`--host`, the server inside it) and the joined "
+        "window (`--join`); for the added delays the host in one network namespace and the joined window in "
+        "another, joined through vde2's `wirefilter -d N` (both ways), at 0 ms both on 127.0.0.1. The offline "
+        "window is measured beside them by `bench/window_figures.py`'s own steps, under the same load.", "",
+        f"Measured on {time.strftime('%Y-%m-%d')}: {where}.", "",
+        "| Figure | Measured | Goal | |",
+        "|---|---|---|---|",
+    ]
+    lines += [f"| {row.figure} | {row.measured} | {row.goal} | {'met' if row.met else 'MISSED'} |" for row in rows]
+    lines += [
+        "",
+        "Only the host's keys drive the menu; in a match the seat whose side is to move presses, the moves "
+        "along fresh points so that the turn passes every time (which side kicks off is drawn). The back-in-step "
+        f"figure runs the room's clock {CLOCK_SPEED} times as fast (the server's test hook "
+        "`TURFWICK_NET_CLOCK_SPEED`, on a `turfwick-server` on 127.0.0.1), so ten minutes of the match take "
+        "half a minute; the host then pauses the room, which stands at its known tick, and the joined window "
+        "is killed and started again with its link: the time runs from its start to its picture above the "
+        "cards being the host's (the match clock changes every two or three ticks).",
+    ]
+    if any(not row.met for row in rows if row.figure.startswith("Processor use")):
+        lines += ["", USE_MISSED]
+    if skipped:
+        lines += ["", "Not measured at " + ", ".join(f"{delay} ms" for delay in skipped) +
+                  ": the namespaces need root, `ip`, `vde_switch` and `wirefilter`."]
+    with open(path) as page:
+        text = page.read()
+    if SECTION in text:
+        start = text.index(SECTION)
+        following = text.find("\n## ", start + len(SECTION))
+        text = text[:start] + (text[following + 1:] if following >= 0 else "")
+    section = "\n".join(lines) + "\n"
+    if WEB_SECTION in text:
+        at = text.index(WEB_SECTION)
+        text = text[:at].rstrip("\n") + "\n\n" + section + "\n" + text[at:]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section
+    with open(path, "w") as page:
+        page.write(text)
+
+
+def can_delay():
+    return os.geteuid() == 0 and all(map(shutil.which, ("ip", "vde_switch", "wirefilter")))
+
+
+def main():
+    program, floor_program, page = (os.path.abspath(path) for path in sys.argv[1:4])
+    server_program = os.path.join(os.path.dirname(program), "turfwick-server")
+    missing = x_session.missing_tools()
+    if missing:
+        sys.exit("network figures: " + " and ".join(missing) + " missing")
+    x_session.end_cleanly_on_sigterm()
+    signal.signal(signal.SIGALRM, lambda *_: sys.exit(f"network figures: not done within {WHOLE_RUN_SECONDS} s"))
+    signal.alarm(WHOLE_RUN_SECONDS)
+    where = machine()
+    delays = [delay for delay in DELAYS if delay == 0 or can_delay()]
+    with tempfile.TemporaryDirectory(prefix="turfwick-network-bench-") as folder:
+        with x_session.XServer(*DESKTOP) as server:
+            offline = play_and_measure(server, program, floor_program)
+        sessions = [delayed_session(program, floor_program, delay, folder, measure_use=delay == 0) for delay in delays]
+        in_step = back_in_step(program, server_program, folder)
+    rows = key_rows(offline, sessions) + use_rows(offline, sessions[0]) + [in_step_row(in_step)]
+    write_section(page, rows, where, delays)
+    for row in rows:
+        print(f"{'met   ' if row.met else 'MISSED'} {row.figure}: {row.measured}")
+
+
+if __name__ == "__main__":
+    main()
