@@ -51,7 +51,7 @@ class Server::Loop final : public ConnectionOwner {
   explicit Loop(ServerOptions options)
       : options_(std::move(options)),
         acceptor_(io_),
-        tick_timer_(io_, slots_per_tick * clock_speed_for_tests(), [this] { next_slot(); }) {
+        tick_timer_(io_, slots_per_tick * clock_speed_for_tests(), [this] { return next_slot(); }) {
     limits_.handshake = options_.handshake;
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
@@ -233,8 +233,14 @@ class Server::Loop final : public ConnectionOwner {
 
   // The rooms tick in turns, a sixteenth of them at each sixteenth of the
   // tick, so that their lines go out spread over it rather than at once.
-  void next_slot() {
-    for (Room* room : slots_[fired_++ % slots_per_tick]) room->tick();
+  // Empty turns are not woken for: a host's one room wakes the loop once a
+  // tick. Returns the turns to the next one with rooms.
+  int next_slot() {
+    for (Room* room : slots_[fired_ % slots_per_tick]) room->tick();
+    int ahead = 1;
+    while (ahead < slots_per_tick && slots_[(fired_ + ahead) % slots_per_tick].empty()) ++ahead;
+    fired_ += ahead;
+    return ahead;
   }
 
   void shut_down() {

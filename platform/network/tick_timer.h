@@ -1,6 +1,7 @@
-// The rooms' clock: a callback `per_tick` times in each tick of the 18.2 Hz
-// timer, the n-th exactly n * 65536 / 1193182 / per_tick s after the start,
-// whatever the loop's delays.
+// The rooms' clock: a callback at moments `per_tick` to each tick of the
+// 18.2 Hz timer, the n-th exactly n * 65536 / 1193182 / per_tick s after the
+// start, whatever the loop's delays. The callback says how many of them on
+// it is wanted next (1: the next), so that moments nobody needs wake nothing.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -14,16 +15,16 @@ namespace platform::network {
 
 class TickTimer {
  public:
-  TickTimer(boost::asio::io_context& io, int per_tick, std::function<void()> on_fire);
+  TickTimer(boost::asio::io_context& io, int per_tick, std::function<int()> on_fire);
   void start();
   void stop();
 
  private:
-  void schedule();
+  void schedule(int fires);
 
   boost::asio::steady_timer timer_;
   std::int64_t per_second_;  // in counts of the timer's clock
-  std::function<void()> on_fire_;
+  std::function<int()> on_fire_;
   std::chrono::steady_clock::time_point next_;
   std::int64_t remainder_ = 0;
   // A wait that had already come due when the timer went stays queued; it
