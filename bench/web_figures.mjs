@@ -160,8 +160,8 @@ async function pressToPicture(browser, url, kind) {
     window.shownAfter = null;
     window.addEventListener('pointerdown', event => { window.pressed = event.timeStamp; }, true);
     const show = Module.turfwickShow;
-    Module.turfwickShow = rgba => {
-      show(rgba);
+    Module.turfwickShow = (...part) => {
+      show(...part);
       if (window.pressed !== null && window.shownAfter === null)
         requestAnimationFrame(() => { window.shownAfter = performance.now() - window.pressed; });
     };

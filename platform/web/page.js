@@ -29,15 +29,17 @@
 
   // Crisp at any size: the canvas holds the picture enlarged by whole pixels
   // (each axis the least that reaches the area) and the browser scales that
-  // down smoothly to the area, so only the pixel edges are blended.
-  function draw() {
+  // down smoothly to the area, so only the pixel edges are blended. A part
+  // drawn again lands on the same whole pixels as the whole picture would.
+  function draw(x = 0, y = 0, partWidth = width, partHeight = height) {
     shownContext.imageSmoothingEnabled = false;
     if (ended) {
       shownContext.fillStyle = '#000';
       shownContext.fillRect(0, 0, shown.width, shown.height);
-    } else {
-      shownContext.drawImage(source, 0, 0, shown.width, shown.height);
+      return;
     }
+    const across = shown.width / width, down = shown.height / height;
+    shownContext.drawImage(source, x, y, partWidth, partHeight, x * across, y * down, partWidth * across, partHeight * down);
   }
 
   // The picture takes the room the page's own controls leave it (touch.js
@@ -62,12 +64,15 @@
   Module.turfwickLayOut = layOut;
   layOut();
 
-  let firstPictureMs = null;
-  Module.turfwickShow = rgba => {
+  // The game's picture stays where it is in its memory (which never grows):
+  // one view of it serves every frame.
+  let firstPictureMs = null, picture = null;
+  Module.turfwickShow = (rgba, x, y, partWidth, partHeight) => {
     if (firstPictureMs === null) firstPictureMs = performance.now();
-    sourceContext.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
-                                             width, height), 0, 0);
-    draw();
+    if (!picture || picture.data.byteOffset !== rgba)
+      picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    sourceContext.putImageData(picture, 0, 0, x, y, partWidth, partHeight);
+    draw(x, y, partWidth, partHeight);
   };
 
   Module.turfwickToggleFullscreen = () => {
