@@ -321,6 +321,14 @@ async function measure(webFolder, headless, withClock) {
       server.stop();
     }
 
+    // The floor alone, before the game's page opens: beside a page still
+    // open its figure would hold that page's cost too.
+    const beside = await browser.newPage();
+    await beside.goto(ticking);
+    await sleep(1_000);
+    figures.ticking = await processorUse(browser);
+    await beside.close();
+
     const run = await browser.newPage();
     await run.goto(game);
     const keysAt = [];
@@ -338,15 +346,9 @@ async function measure(webFolder, headless, withClock) {
     await press('ArrowDown');
     await press('Enter');
     await waitForScreen(run, 'match');
-    await sleep(3_000);
+    await sleep(9_000);  // as long as the title: the browser works on a while after a page stops animating
     figures.match = await processorUse(browser);
     const kickOff = await run.evaluate(() => turfwick.now());
-
-    const beside = await browser.newPage();
-    await beside.goto(ticking);
-    await sleep(1_000);
-    figures.ticking = await processorUse(browser);
-    await beside.close();
 
     if (withClock) {
       await sleep(Math.max(0, CLOCK_MINUTES * 60_000 - (await run.evaluate(() => turfwick.now()) - kickOff) * 1000 / TIMER_HZ));
@@ -411,7 +413,8 @@ function writeSection(path, rowsOfFigures) {
     SECTION, '',
     'Measured by `make bench` with `bench/web_figures.mjs` in headless Chromium (Debian\'s), the page opened from ' +
     'disk; processor use is that of all the browser\'s processes over ' +
-    `${PROCESSOR_SECONDS} s, with the page's sound open (it sleeps through half a second of silence).`, '',
+    `${PROCESSOR_SECONDS} s, with the page's sound open (it sleeps through half a second of silence), each still screen ` +
+    'after 9 s on it, the floor page measured alone.', '',
     `Measured on ${new Date().toISOString().slice(0, 10)}: ${where}.`, '',
     '| Figure | Measured | Goal | |', '|---|---|---|---|',
     ...rowsOfFigures.map(([figure, measured, goal, met]) => `| ${figure} | ${measured} | ${goal} | ${met ? 'met' : 'MISSED'} |`),

@@ -75,6 +75,15 @@
     draw(x, y, partWidth, partHeight);
   };
 
+  // Text from outside as every message of the game's shows it: bytes
+  // outside printable ASCII as \xHH, cut short after `longest`.
+  Module.turfwickShownText = (text, longest = 200) => {
+    const at = allocateUTF8(String(text));
+    const shownText = UTF8ToString(Module._turfwick_shown_text(at, longest));
+    Module._free(at);
+    return shownText;
+  };
+
   Module.turfwickToggleFullscreen = () => {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else document.documentElement.requestFullscreen().catch(() => {});
@@ -93,8 +102,8 @@
     if (status === 0) {
       line.textContent = 'The game has ended. Reload the page to play it again.';
     } else {
-      line.textContent = `The game stopped: ${message}. Reload the page to play it again.`;
-      console.error(`turfwick: ${message}`);
+      line.textContent = `The game stopped: ${Module.turfwickShownText(message)}. Reload the page to play it again.`;
+      console.error(`turfwick: ${Module.turfwickShownText(message)}`);
     }
     line.hidden = false;
   };
