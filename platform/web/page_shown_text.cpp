@@ -1,6 +1,7 @@
 // The page's messages show text from outside (a server's reason, a room's
 // name, the browser's error) as the window's and the runner's do: through
-// platform/shown_text.h, called from the page's scripts.
+// platform/shown_text.h, called from the page's scripts. A refusal of a
+// recording is already shown so by the script's parser.
 #include <emscripten.h>
 
 #include <string>

@@ -72,7 +72,7 @@
 
   Module.turfwickCannotReplay = why => {
     replayed = null;
-    say(`This match cannot be replayed: ${Module.turfwickShownText(why)}. The game starts as usual.`, 12000);
+    say(`This match cannot be replayed: ${why}. The game starts as usual.`, 12000);
   };
   Module.turfwickReplayEnded = () => say('The replay has ended. Press Esc to play.', 0);
   // Esc in a replay: the page again without it.
@@ -124,7 +124,7 @@
     const text = await file.text();
     const why = refusal(text);
     if (why) {
-      say(`This file cannot be replayed: ${Module.turfwickShownText(why)}. The game goes on.`, 12000);
+      say(`This file cannot be replayed: ${why}. The game goes on.`, 12000);
       return;
     }
     try {
