@@ -406,7 +406,21 @@ function rows(figures) {
   return result;
 }
 
-function writeSection(path, rowsOfFigures) {
+// What a reader needs beside a MISSED row, and a figure this run left out.
+function notesOn(figures, rowsOfFigures) {
+  const missed = start => rowsOfFigures.some(([figure, , , met]) => figure.startsWith(start) && !met);
+  const notes = [];
+  if (missed('The whole page'))
+    notes.push('The page passed 150 KB as network play and the touch controls came in (129 KB measured before them).');
+  if (missed('A finger'))
+    notes.push('A touch reaches a page that is drawing only at the browser\'s next frame (up to 18 ms on a plain page ' +
+               'drawing at 18.2 Hz, about 3 ms on a still one, in the same Chromium), and the game takes a key at its ' +
+               'next tick: the finger\'s worst is that wait over a key\'s. A gamepad is read at a frame, so it has none.');
+  if (!figures.clock) notes.push('The match clock after ten minutes is measured with `--clock` (`make bench`); this run left it out.');
+  return notes.flatMap(note => [note, '']);
+}
+
+function writeSection(path, rowsOfFigures, notes) {
   const where = `${cpus()[0].model}, ${cpus().length} cores, load average ` +
                 `${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} at the end`;
   const lines = [
@@ -418,7 +432,7 @@ function writeSection(path, rowsOfFigures) {
     `Measured on ${new Date().toISOString().slice(0, 10)}: ${where}.`, '',
     '| Figure | Measured | Goal | |', '|---|---|---|---|',
     ...rowsOfFigures.map(([figure, measured, goal, met]) => `| ${figure} | ${measured} | ${goal} | ${met ? 'met' : 'MISSED'} |`),
-    '',
+    '', ...notes,
   ];
   let text = readFileSync(path, 'utf8');
   const at = text.indexOf(SECTION);
@@ -429,5 +443,5 @@ function writeSection(path, rowsOfFigures) {
 const [webFolder, headless, benchmarks] = process.argv.slice(2, 5).map(path => resolve(path));
 const figures = await measure(webFolder, headless, process.argv.includes('--clock'));
 const measured = rows(figures);
-writeSection(benchmarks, measured);
+writeSection(benchmarks, measured, notesOn(figures, measured));
 for (const [figure, value, , met] of measured) console.log(`${met ? 'met   ' : 'MISSED'} ${figure}: ${value}`);
