@@ -406,16 +406,18 @@ function rows(figures) {
   return result;
 }
 
-// What a reader needs beside a MISSED row, and a figure this run left out.
+// What a reader needs beside a MISSED row or the touch's, and a figure this
+// run left out.
 function notesOn(figures, rowsOfFigures) {
   const missed = start => rowsOfFigures.some(([figure, , , met]) => figure.startsWith(start) && !met);
   const notes = [];
   if (missed('The whole page'))
     notes.push('The page passed 150 KB as network play and the touch controls came in (129 KB measured before them).');
-  if (missed('A finger'))
-    notes.push('A touch reaches a page that is drawing only at the browser\'s next frame (up to 18 ms on a plain page ' +
-               'drawing at 18.2 Hz, about 3 ms on a still one, in the same Chromium), and the game takes a key at its ' +
-               'next tick: the finger\'s worst is that wait over a key\'s. A gamepad is read at a frame, so it has none.');
+  // Met or not: the longest of a dozen presses is a matter of luck.
+  notes.push('A touch reaches a page that is drawing only at the browser\'s next frame (up to 18 ms on a plain page ' +
+             'drawing at 18.2 Hz, about 3 ms on a still one, in the same Chromium), and the game takes a key only at its ' +
+             'next tick: a finger\'s worst press is that wait over a key\'s, and one run\'s longest of ' +
+             `${PRESS_RUNS} may pass 72 ms. A gamepad is read at a frame, so it has none.`);
   if (!figures.clock) notes.push('The match clock after ten minutes is measured with `--clock` (`make bench`); this run left it out.');
   return notes.flatMap(note => [note, '']);
 }
