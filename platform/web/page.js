@@ -185,12 +185,14 @@
   // samples its audio rendered.
   const query = new URLSearchParams(location.search);
   Module.turfwickKeepSoundLog = query.has('sound-log');
+  // Before the game's code is up (it is inflated first) there is no frame.
+  const ready = () => Module.calledRun === true;
   window.turfwick = {
-    ready: () => Module.calledRun === true,
-    screenIndices: () => base64(HEAPU8.subarray(Module._turfwick_frame_pixels(),
-                                                Module._turfwick_frame_pixels() + width * height)),
-    palette: () => Array.from(HEAPU8.subarray(Module._turfwick_frame_palette(),
-                                              Module._turfwick_frame_palette() + 3 * 256)),
+    ready,
+    screenIndices: () => (ready() ? base64(HEAPU8.subarray(Module._turfwick_frame_pixels(),
+                                                           Module._turfwick_frame_pixels() + width * height)) : ''),
+    palette: () => (ready() ? Array.from(HEAPU8.subarray(Module._turfwick_frame_palette(),
+                                                         Module._turfwick_frame_palette() + 3 * 256)) : []),
     soundLog: () => UTF8ToString(Module._turfwick_sound_log()),
     audioState: () => (audio ? (audio.asleep ? 'asleep' : audio.context.state) : 'none'),  // 'closed' once ended
     level: () => level,
@@ -204,7 +206,7 @@
     },
     ended: () => ended,
     firstPictureMs: () => firstPictureMs,
-    state: () => JSON.parse(UTF8ToString(Module._turfwick_state_json())),
+    state: () => (ready() ? JSON.parse(UTF8ToString(Module._turfwick_state_json())) : {screen: 'start'}),
     // Timer counts (1,193,182 a second) since the start; the time of day then.
     now: () => Module._turfwick_now(),
     startTimeOfDay: () => Module._turfwick_start_time_of_day(),
