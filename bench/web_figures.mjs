@@ -160,8 +160,8 @@ async function pressToPicture(browser, url, kind) {
     window.shownAfter = null;
     window.addEventListener('pointerdown', event => { window.pressed = event.timeStamp; }, true);
     const show = Module.turfwickShow;
-    Module.turfwickShow = rgba => {
-      show(rgba);
+    Module.turfwickShow = (...part) => {
+      show(...part);
       if (window.pressed !== null && window.shownAfter === null)
         requestAnimationFrame(() => { window.shownAfter = performance.now() - window.pressed; });
     };
@@ -321,6 +321,14 @@ async function measure(webFolder, headless, withClock) {
       server.stop();
     }
 
+    // The floor alone, before the game's page opens: beside a page still
+    // open its figure would hold that page's cost too.
+    const beside = await browser.newPage();
+    await beside.goto(ticking);
+    await sleep(1_000);
+    figures.ticking = await processorUse(browser);
+    await beside.close();
+
     const run = await browser.newPage();
     await run.goto(game);
     const keysAt = [];
@@ -338,15 +346,9 @@ async function measure(webFolder, headless, withClock) {
     await press('ArrowDown');
     await press('Enter');
     await waitForScreen(run, 'match');
-    await sleep(3_000);
+    await sleep(9_000);  // as long as the title: the browser works on a while after a page stops animating
     figures.match = await processorUse(browser);
     const kickOff = await run.evaluate(() => turfwick.now());
-
-    const beside = await browser.newPage();
-    await beside.goto(ticking);
-    await sleep(1_000);
-    figures.ticking = await processorUse(browser);
-    await beside.close();
 
     if (withClock) {
       await sleep(Math.max(0, CLOCK_MINUTES * 60_000 - (await run.evaluate(() => turfwick.now()) - kickOff) * 1000 / TIMER_HZ));
@@ -404,18 +406,35 @@ function rows(figures) {
   return result;
 }
 
-function writeSection(path, rowsOfFigures) {
+// What a reader needs beside a MISSED row or the touch's, and a figure this
+// run left out.
+function notesOn(figures, rowsOfFigures) {
+  const missed = start => rowsOfFigures.some(([figure, , , met]) => figure.startsWith(start) && !met);
+  const notes = [];
+  if (missed('The whole page'))
+    notes.push('The page passed 150 KB as network play and the touch controls came in (129 KB measured before them).');
+  // Met or not: the longest of a dozen presses is a matter of luck.
+  notes.push('A touch reaches a page that is drawing only at the browser\'s next frame (up to 18 ms on a plain page ' +
+             'drawing at 18.2 Hz, about 3 ms on a still one, in the same Chromium), and the game takes a key only at its ' +
+             'next tick: a finger\'s worst press is that wait over a key\'s, and one run\'s longest of ' +
+             `${PRESS_RUNS} may pass 72 ms. A gamepad is read at a frame, so it has none.`);
+  if (!figures.clock) notes.push('The match clock after ten minutes is measured with `--clock` (`make bench`); this run left it out.');
+  return notes.flatMap(note => [note, '']);
+}
+
+function writeSection(path, rowsOfFigures, notes) {
   const where = `${cpus()[0].model}, ${cpus().length} cores, load average ` +
                 `${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} at the end`;
   const lines = [
     SECTION, '',
     'Measured by `make bench` with `bench/web_figures.mjs` in headless Chromium (Debian\'s), the page opened from ' +
     'disk; processor use is that of all the browser\'s processes over ' +
-    `${PROCESSOR_SECONDS} s, with the page's sound open (it sleeps through half a second of silence).`, '',
+    `${PROCESSOR_SECONDS} s, with the page's sound open (it sleeps through half a second of silence), each still screen ` +
+    'after 9 s on it, the floor page measured alone.', '',
     `Measured on ${new Date().toISOString().slice(0, 10)}: ${where}.`, '',
     '| Figure | Measured | Goal | |', '|---|---|---|---|',
     ...rowsOfFigures.map(([figure, measured, goal, met]) => `| ${figure} | ${measured} | ${goal} | ${met ? 'met' : 'MISSED'} |`),
-    '',
+    '', ...notes,
   ];
   let text = readFileSync(path, 'utf8');
   const at = text.indexOf(SECTION);
@@ -426,5 +445,5 @@ function writeSection(path, rowsOfFigures) {
 const [webFolder, headless, benchmarks] = process.argv.slice(2, 5).map(path => resolve(path));
 const figures = await measure(webFolder, headless, process.argv.includes('--clock'));
 const measured = rows(figures);
-writeSection(benchmarks, measured);
+writeSection(benchmarks, measured, notesOn(figures, measured));
 for (const [figure, value, , met] of measured) console.log(`${met ? 'met   ' : 'MISSED'} ${figure}: ${value}`);

@@ -141,8 +141,8 @@
     });
   }
   const show = Module.turfwickShow;
-  Module.turfwickShow = rgba => {
-    show(rgba);
+  Module.turfwickShow = (...part) => {
+    show(...part);
     if (settings.markBall && !ringAsked) {
       ringAsked = true;
       requestAnimationFrame(drawRing);

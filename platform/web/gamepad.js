@@ -7,6 +7,11 @@
 // one beside it held makes a diagonal). The browser has no events for a
 // gamepad's buttons: the page reads them at each animation frame, only while
 // a gamepad is connected.
+//
+// While a page listens for gamepads, Chromium polls them about sixty times a
+// second (some 3 % of a core): the page listens from its start until the
+// keyboard or a touch is used with no gamepad connected, and again each time
+// it is shown anew.
 (() => {
   'use strict';
   // The standard mapping's buttons.
@@ -53,6 +58,20 @@
     polling = true;
     requestAnimationFrame(poll);
   }
-  window.addEventListener('gamepadconnected', startPolling);
-  window.addEventListener('gamepaddisconnected', event => seen.delete(event.gamepad.index));
+  const forget = event => seen.delete(event.gamepad.index);
+  let listening = false;
+  function listen(wanted) {
+    if (wanted === listening) return;
+    listening = wanted;
+    const change = wanted ? window.addEventListener : window.removeEventListener;
+    change.call(window, 'gamepadconnected', startPolling);
+    change.call(window, 'gamepaddisconnected', forget);
+  }
+  listen(true);
+  window.addEventListener('turfwick-input', event => {
+    if (event.detail !== 'gamepad' && !polling) listen(false);
+  });
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) listen(true);
+  });
 })();

@@ -44,7 +44,7 @@
   function showCard() {
     const text = flash || shown.text, link = flash ? '' : shown.link;
     cardText.textContent = '';
-    for (const part of text.split('\n')) cardText.append(Object.assign(document.createElement('div'), {textContent: part}));
+    for (const part of text.split('\n')) cardText.append(Object.assign(document.createElement('div'), {textContent: Module.turfwickShownText(part)}));
     card.hidden = text === '';
     invite.hidden = !link;
     if (link && inviteLink.value !== link) {
@@ -159,6 +159,6 @@
     shownEnd(status, message);
     Module.turfwickNetClose();
     card.hidden = true;
-    if (Module.turfwickNetEnding) document.getElementById('ending').textContent = Module.turfwickNetEnding;
+    if (Module.turfwickNetEnding) document.getElementById('ending').textContent = Module.turfwickShownText(Module.turfwickNetEnding);
   };
 })();

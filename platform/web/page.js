@@ -29,15 +29,17 @@
 
   // Crisp at any size: the canvas holds the picture enlarged by whole pixels
   // (each axis the least that reaches the area) and the browser scales that
-  // down smoothly to the area, so only the pixel edges are blended.
-  function draw() {
+  // down smoothly to the area, so only the pixel edges are blended. A part
+  // drawn again lands on the same whole pixels as the whole picture would.
+  function draw(x = 0, y = 0, partWidth = width, partHeight = height) {
     shownContext.imageSmoothingEnabled = false;
     if (ended) {
       shownContext.fillStyle = '#000';
       shownContext.fillRect(0, 0, shown.width, shown.height);
-    } else {
-      shownContext.drawImage(source, 0, 0, shown.width, shown.height);
+      return;
     }
+    const across = shown.width / width, down = shown.height / height;
+    shownContext.drawImage(source, x, y, partWidth, partHeight, x * across, y * down, partWidth * across, partHeight * down);
   }
 
   // The picture takes the room the page's own controls leave it (touch.js
@@ -62,12 +64,24 @@
   Module.turfwickLayOut = layOut;
   layOut();
 
-  let firstPictureMs = null;
-  Module.turfwickShow = rgba => {
+  // The game's picture stays where it is in its memory (which never grows):
+  // one view of it serves every frame.
+  let firstPictureMs = null, picture = null;
+  Module.turfwickShow = (rgba, x, y, partWidth, partHeight) => {
     if (firstPictureMs === null) firstPictureMs = performance.now();
-    sourceContext.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
-                                             width, height), 0, 0);
-    draw();
+    if (!picture || picture.data.byteOffset !== rgba)
+      picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    sourceContext.putImageData(picture, 0, 0, x, y, partWidth, partHeight);
+    draw(x, y, partWidth, partHeight);
+  };
+
+  // Text from outside as every message of the game's shows it: bytes
+  // outside printable ASCII as \xHH, cut short after `longest`.
+  Module.turfwickShownText = (text, longest = 200) => {
+    const at = allocateUTF8(String(text));
+    const shownText = UTF8ToString(Module._turfwick_shown_text(at, longest));
+    Module._free(at);
+    return shownText;
   };
 
   Module.turfwickToggleFullscreen = () => {
@@ -88,8 +102,8 @@
     if (status === 0) {
       line.textContent = 'The game has ended. Reload the page to play it again.';
     } else {
-      line.textContent = `The game stopped: ${message}. Reload the page to play it again.`;
-      console.error(`turfwick: ${message}`);
+      line.textContent = `The game stopped: ${Module.turfwickShownText(message)}. Reload the page to play it again.`;
+      console.error(`turfwick: ${Module.turfwickShownText(message)}`);
     }
     line.hidden = false;
   };
@@ -171,12 +185,14 @@
   // samples its audio rendered.
   const query = new URLSearchParams(location.search);
   Module.turfwickKeepSoundLog = query.has('sound-log');
+  // Before the game's code is up (it is inflated first) there is no frame.
+  const ready = () => Module.calledRun === true;
   window.turfwick = {
-    ready: () => Module.calledRun === true,
-    screenIndices: () => base64(HEAPU8.subarray(Module._turfwick_frame_pixels(),
-                                                Module._turfwick_frame_pixels() + width * height)),
-    palette: () => Array.from(HEAPU8.subarray(Module._turfwick_frame_palette(),
-                                              Module._turfwick_frame_palette() + 3 * 256)),
+    ready,
+    screenIndices: () => (ready() ? base64(HEAPU8.subarray(Module._turfwick_frame_pixels(),
+                                                           Module._turfwick_frame_pixels() + width * height)) : ''),
+    palette: () => (ready() ? Array.from(HEAPU8.subarray(Module._turfwick_frame_palette(),
+                                                         Module._turfwick_frame_palette() + 3 * 256)) : []),
     soundLog: () => UTF8ToString(Module._turfwick_sound_log()),
     audioState: () => (audio ? (audio.asleep ? 'asleep' : audio.context.state) : 'none'),  // 'closed' once ended
     level: () => level,
@@ -190,7 +206,7 @@
     },
     ended: () => ended,
     firstPictureMs: () => firstPictureMs,
-    state: () => JSON.parse(UTF8ToString(Module._turfwick_state_json())),
+    state: () => (ready() ? JSON.parse(UTF8ToString(Module._turfwick_state_json())) : {screen: 'start'}),
     // Timer counts (1,193,182 a second) since the start; the time of day then.
     now: () => Module._turfwick_now(),
     startTimeOfDay: () => Module._turfwick_start_time_of_day(),

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -35,7 +36,11 @@ EM_ASYNC_JS(void, sleep_on_page, (double ms, int wakeable), {
   });
 });
 
-EM_JS(void, show_on_canvas, (const std::uint8_t* rgba), { Module.turfwickShow(rgba); });
+// Only the rectangle that changed is drawn again: the canvas is enlarged
+// many times over, and drawing all of it at every frame is most of what the
+// page costs.
+EM_JS(void, show_on_canvas, (const std::uint8_t* rgba, int x, int y, int width, int height),
+      { Module.turfwickShow(rgba, x, y, width, height); });
 
 // The page's audio sleeps through long silences; new entries wake it.
 EM_JS(void, wake_the_sound, (), {
@@ -55,6 +60,28 @@ double ms_of_counts(TimerCount counts) { return static_cast<double>(counts) * 10
 
 // The picture as the canvas takes it: 320 x 200 RGBA.
 std::array<std::uint8_t, screen_width * screen_height * 4> rgba;
+
+// The smallest rectangle holding every pixel that differs, empty when none.
+struct Changed {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Changed changed_between(const decltype(Screen::pixels)& before, const decltype(Screen::pixels)& after) {
+  int left = screen_width, right = -1, top = screen_height, bottom = -1;
+  for (int y = 0; y < screen_height; ++y) {
+    const auto row = static_cast<std::size_t>(y * screen_width);
+    int first = 0;
+    while (first < screen_width && before[row + first] == after[row + first]) ++first;
+    if (first == screen_width) continue;
+    int last = screen_width - 1;
+    while (before[row + last] == after[row + last]) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (right < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
 
 }  // namespace
 
@@ -99,8 +126,11 @@ void PageHost::set_paused(bool paused) {
 
 void PageHost::present(const Screen& screen) {
   // The game often draws what is already there (the match clock, every
-  // frame): the canvas is drawn only when the picture changes.
-  if (screen.pixels == frame_.pixels && screen.palette == frame_.palette && shown_once_) return;
+  // frame): the canvas is drawn only where the picture changes, and all of
+  // it when the palette does.
+  const bool whole = !shown_once_ || screen.palette != frame_.palette;
+  const Changed changed = whole ? Changed{0, 0, screen_width, screen_height} : changed_between(frame_.pixels, screen.pixels);
+  if (changed.width == 0) return;
   shown_once_ = true;
   frame_.pixels = screen.pixels;
   frame_.palette = screen.palette;
@@ -110,11 +140,14 @@ void PageHost::present(const Screen& screen) {
     colours[i] = {displayed_component(entry.red), displayed_component(entry.green),
                   displayed_component(entry.blue), 255};
   }
-  for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
-    const auto& colour = colours[screen.pixels[i]];
-    std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * i);
+  for (int y = changed.y; y < changed.y + changed.height; ++y) {
+    for (int x = changed.x; x < changed.x + changed.width; ++x) {
+      const auto at = static_cast<std::size_t>(y * screen_width + x);
+      const auto& colour = colours[screen.pixels[at]];
+      std::copy(colour.begin(), colour.end(), rgba.begin() + 4 * at);
+    }
   }
-  show_on_canvas(rgba.data());
+  show_on_canvas(rgba.data(), changed.x, changed.y, changed.width, changed.height);
 }
 
 void PageHost::press(std::string key) {

@@ -102,7 +102,7 @@
       await navigator.clipboard.writeText(link);
       say(`A link to this match is copied (${link.length} characters).`);
     } catch (error) {
-      say(`The link could not be copied: ${error.message}`);
+      say(`The link could not be copied: ${Module.turfwickShownText(error.message)}`);
     }
   }
 

@@ -16,9 +16,11 @@
 // the sound log equal to the runner's, the rendered samples of the goal
 // sweep the runner's, sample for sample (or, with the page hidden during the sweep, the
 // game's time standing still and a key pressed meanwhile lost), no key of the game left
-// to scroll the page, and QUIT's black canvas and ending line.
+// to scroll the page, QUIT's black canvas and ending line, and outside text in
+// the page's messages shown as the runner shows it.
 //
 //   node page_test.mjs TURFWICK-HEADLESS BUILD-WEB-FOLDER
+import {spawnSync} from 'node:child_process';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
@@ -197,7 +199,16 @@ async function freeze(page, ms) {
   await session.detach();
 }
 
-async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
+// Text from outside in the page's messages (a server's reason, a room's
+// name) is shown as the runner shows an unknown option.
+async function checkShownText(page, headless) {
+  const word = '--odd\u0001\u00e9\u001b[2J';
+  const runner = spawnSync(headless, [word], {encoding: 'latin1'}).stderr.split('\n')[0];
+  const shown = await page.evaluate(text => Module.turfwickShownText(text, 40), word);
+  check(runner === `turfwick-headless: unknown option ${shown}`, `the page shows "${shown}" where the runner says "${runner}"`);
+}
+
+async function playAWholeRun(browser, url, references, hiddenDuringTheGoal, headless) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
@@ -220,6 +231,7 @@ async function playAWholeRun(browser, url, references, hiddenDuringTheGoal) {
   const intro = await player.frame();
   await checkCanvas(page, intro, 960, 720);
   await checkCanvas(page, intro, 1400, 900);
+  await checkShownText(page, headless);
   await page.setViewport({width: 1600, height: 1200});
   await checkFullScreenKeys(page);
   await player.expect('the finished intro after full screen and back', any.intro);
@@ -293,10 +305,10 @@ async function main() {
     const references = referencesForBothSides(headless, work);
     const query = '?sound-log';
     console.log('from disk');
-    await playAWholeRun(browser, pathToFileURL(join(webFolder, 'index.html')).href + query, references, false);
+    await playAWholeRun(browser, pathToFileURL(join(webFolder, 'index.html')).href + query, references, false, headless);
     server = await startServer(webFolder);
     console.log('from', server.url);
-    await playAWholeRun(browser, server.url + query, references, true);
+    await playAWholeRun(browser, server.url + query, references, true, headless);
     console.log('page test: passed');
   } finally {
     if (server) server.stop();

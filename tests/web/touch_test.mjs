@@ -321,7 +321,11 @@ async function conveniencesAndAGamepad(browser, url, references, work, errors) {
   check(await page.evaluate(() => document.fullscreenElement !== null), 'the kept full screen did not come back');
   await page.keyboard.press('F11');
 
-  // A gamepad plugged in: the menu and nine moves up, on the d-pad and the stick.
+  // A gamepad plugged in: the menu and nine moves up, on the d-pad and the
+  // stick. The keyboard was used, so the page listens for gamepads only
+  // once it is shown anew.
+  await setHidden(page, true);
+  await setHidden(page, false);
   await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
   const frames = () => page.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
   const hold = async (buttons, axes) => {
