@@ -1,6 +1,7 @@
 // The network server under load, in real time on loopback: 1,000 rooms of two
 // players and two watchers each on the server's one event loop (the server in
-// this process, its room processes beside it), the host pressing Enter every
+// this process, its room processes beside it, the clients on threads of their
+// own), a room opened every few milliseconds, the host pressing Enter every
 // two seconds. Measured over 30 s: how much later than the room's best
 // "# known T" each one arrives (the 99th percentile of that added latency),
 // the server thread's processor use, each room process's memory (its
@@ -176,51 +177,76 @@ void BM_ServerThousandRooms(benchmark::State& state) {
     server.start();
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server.port()));
 
-    asio::io_context io;
-    std::vector<std::shared_ptr<LoadClient>> clients, players;
+    // The load on a few threads of its own, each with its share of the rooms,
+    // so that the clients keep up and only the server is measured.
+    const int load_threads = 4;
+    const int room_every_ms = 5;
+    std::vector<std::unique_ptr<asio::io_context>> ios;
+    std::vector<std::vector<std::shared_ptr<LoadClient>>> clients_of(load_threads), players_of(load_threads);
+    for (int t = 0; t < load_threads; ++t) ios.push_back(std::make_unique<asio::io_context>());
     for (int i = 0; i < rooms; ++i) {
+      const int t = i % load_threads;
+      asio::io_context& io = *ios[t];
       auto host = std::make_shared<LoadClient>(io, "host", true);
-      host->on_room = [&](const std::string& room) {
-        auto guest = std::make_shared<LoadClient>(io, "join " + room, true);
-        clients.push_back(guest);
-        players.push_back(guest);
+      host->on_room = [&, t](const std::string& room) {
+        auto guest = std::make_shared<LoadClient>(*ios[t], "join " + room, true);
+        clients_of[t].push_back(guest);
+        players_of[t].push_back(guest);
         guest->start(endpoint);
         for (int w = 0; w < 2; ++w) {
-          auto watcher = std::make_shared<LoadClient>(io, "watch " + room, false);
-          clients.push_back(watcher);
+          auto watcher = std::make_shared<LoadClient>(*ios[t], "watch " + room, false);
+          clients_of[t].push_back(watcher);
           watcher->start(endpoint);
         }
       };
-      clients.push_back(host);
-      players.push_back(host);
-      host->start(endpoint);
+      clients_of[t].push_back(host);
+      players_of[t].push_back(host);
+      // Rooms come one every few milliseconds, as people would open them.
+      auto opening = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(room_every_ms * i));
+      opening->async_wait([host, endpoint, opening](const beast::error_code&) { host->start(endpoint); });
     }
-    double load_started = 0, load_stopped = 0;  // the load thread's own processor time
-    std::thread load([&] { io.run_for(std::chrono::seconds(seconds + 60)); });
+    const auto fill = std::chrono::milliseconds(room_every_ms * rooms) + std::chrono::seconds(5);
+    std::vector<double> load_started(load_threads), load_stopped(load_threads);  // each load thread's processor time
+    std::vector<std::thread> load;
+    for (int t = 0; t < load_threads; ++t)
+      load.emplace_back([&, t] { ios[t]->run_for(std::chrono::seconds(seconds + 60) + fill); });
     // The rooms fill, then the measured span.
-    std::this_thread::sleep_for(std::chrono::seconds(std::max(5, rooms / 100)));
+    std::this_thread::sleep_for(fill);
     const std::size_t heap_full = mallinfo2().uordblks;
     const auto pss = children_pss_kib();
-    asio::post(io, [&] {
-      for (auto& client : clients) client->measuring = true;
-      load_started = thread_processor_seconds();
+    const auto on_each_load_thread = [&](auto step) {
+      std::vector<std::promise<void>> done(load_threads);
+      for (int t = 0; t < load_threads; ++t)
+        asio::post(*ios[t], [&, t] {
+          step(t);
+          done[t].set_value();
+        });
+      for (auto& one : done) one.get_future().wait();
+    };
+    on_each_load_thread([&](int t) {
+      for (auto& client : clients_of[t]) client->measuring = true;
+      load_started[t] = thread_processor_seconds();
     });
     const double processor_before = processor_seconds();
     const auto started = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    std::promise<void> stopped;
-    asio::post(io, [&] {
-      for (auto& client : clients) client->measuring = false;
-      load_stopped = thread_processor_seconds();
-      stopped.set_value();
+    on_each_load_thread([&](int t) {
+      for (auto& client : clients_of[t]) client->measuring = false;
+      load_stopped[t] = thread_processor_seconds();
     });
-    stopped.get_future().wait();
     const double span = std::chrono::duration<double>(Clock::now() - started).count();
     const double processor = processor_seconds() - processor_before;
-    io.stop();
-    load.join();
+    double load_processor = 0;
+    for (int t = 0; t < load_threads; ++t) load_processor += load_stopped[t] - load_started[t];
+    for (auto& io : ios) io->stop();
+    for (auto& thread : load) thread.join();
     server.stop();
 
+    std::vector<std::shared_ptr<LoadClient>> clients, players;
+    for (int t = 0; t < load_threads; ++t) {
+      clients.insert(clients.end(), clients_of[t].begin(), clients_of[t].end());
+      players.insert(players.end(), players_of[t].begin(), players_of[t].end());
+    }
     std::vector<double> added;
     std::size_t connected = 0;
     for (const auto& client : clients) {
@@ -238,7 +264,7 @@ void BM_ServerThousandRooms(benchmark::State& state) {
     state.counters["p99_added_ms"] = added.empty() ? -1 : added[added.size() * 99 / 100];
     state.counters["median_added_ms"] = added.empty() ? -1 : added[added.size() / 2];
     // The server's thread: the process's time less the load's thread (the rest sleeps).
-    state.counters["server_core_percent"] = 100 * (processor - (load_stopped - load_started)) / span;
+    state.counters["server_core_percent"] = 100 * (processor - load_processor) / span;
     state.counters["room_process_pss_kib"] = pss.empty() ? 0 : static_cast<double>(pss_total) / pss.size();
     // Both sides of the sockets are in this process: the server's share is at most this.
     state.counters["heap_kib_per_room"] =

@@ -5,7 +5,9 @@ writes what comes before, bench/web_figures.mjs the web page's).
 
     python3 server_figures.py BENCHMARKS.json BENCHMARKS.md
 """
+import datetime
 import json
+import os
 import sys
 
 SECTION = "## The network server"
@@ -41,15 +43,18 @@ def main():
         sys.exit(f"no BM_ServerThousandRooms in {results}")
     lines = [SECTION, "",
              "Measured by `make bench` (`bench/server_bench.cpp`): the server in the benchmark's process on "
-             "127.0.0.1, the load's clients on a thread of their own beside it (Beast WebSocket clients), "
-             "each room's game in its own `turfwick-headless --room`.", "",
+             "127.0.0.1, the load's clients on four threads of their own beside it (Beast WebSocket clients), "
+             "a room opened every 5 ms, each room's game in its own `turfwick-headless --room`; "
+             f"measured on {datetime.date.today().isoformat()}, load average {os.getloadavg()[0]:.2f} at the end.", "",
              "| Figure | Measured | Goal | |", "|---|---|---|---|"]
     lines += [f"| {figure} | {measured} | {goal} | {'met' if met else 'MISSED'} |"
               for figure, measured, goal, met in rows(runs[0])]
     lines += ["",
-              "Each room's clock goes through its own process every tick (an `advance` down a pipe, the answer "
-              "back, then the line to four sockets), so a tick costs the server a few system calls and a "
-              "process's wake-up per room; past what one core does in a tick, every room falls behind together. "
+              "What a room costs the server: a `# known T` to each player every other tick (one tick ahead of "
+              "its clock) and to each watcher every fourth, and its process only for the ticks that need it (a digest every 18 "
+              "ticks, keys). The rooms tick in sixteen turns spread over the tick, so their lines never go out "
+              "all at once. On loopback the server's thread also does the kernel's delivery of each line to its "
+              "client, which on a network the clients' machines do. "
               "`TURFWICK_BENCH_ROOMS=N build/turfwick_bench --benchmark_filter=Server` measures N rooms instead."]
     with open(page) as f:
         text = f.read()

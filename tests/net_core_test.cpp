@@ -247,9 +247,10 @@ TEST(NetRoomLines, CommandsAndAnswers) {
       {"start 12:00:00+0", true, true},   {"key 1 up", true, true},        {"key 2 esc", true, true},
       {"advance 0", true, true},          {"advance 18", true, true},      {"key 3 up", true, false},
       {"key 1 nothing", true, false},     {"advance", true, false},        {"advance -1", true, false},
-      {"start 12:00:00", true, false},    {"go", true, false},             {"reached 5", false, true},
+      {"start 12:00:00", true, false},    {"go", true, false},             {"reached 5 0", false, true},
       {"ended 0", false, true},           {"error a bad tick", false, true}, {"at 5 key up", false, true},
       {"# digest 18 0123456789abcdef", false, true}, {"# known 5", false, false}, {"reached", false, false},
+      {"reached 5 32", false, true},      {"reached 5", false, false},     {"reached 5 33", false, false},
       {"ended 256", false, false},
   };
   for (const auto& c : cases) {

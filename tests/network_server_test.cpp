@@ -96,6 +96,11 @@ ServerOptions test_options() {
 
 bool starts(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
+// A "# known T" for `tick` or beyond: the marks come every other tick.
+auto known_from(std::int64_t tick) {
+  return [tick](const std::string& line) { return starts(line, "# known ") && std::stoll(line.substr(8)) >= tick; };
+}
+
 // The recording in a stream: every line but the comments, and the digests.
 std::string recording_of(const std::vector<std::string>& lines) {
   std::string script;
@@ -113,7 +118,7 @@ TEST(NetworkServer, HostJoinWatchAndTheStreamIsTheRoomsGame) {
   const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
   ASSERT_FALSE(seat.empty());
   const std::string room = seat.back().substr(9, 11);
-  ASSERT_FALSE(host.until_line("# known 3").empty());
+  ASSERT_FALSE(host.until(known_from(3)).empty());
 
   Peer guest(server.port(), "join " + room);
   const auto guest_start = guest.until([](const std::string& line) { return starts(line, "# known"); });
@@ -129,7 +134,7 @@ TEST(NetworkServer, HostJoinWatchAndTheStreamIsTheRoomsGame) {
   // Seat 2 and the watcher press Enter on the intro: nothing; seat 1: taken.
   guest.send("key enter");
   watcher.send("key enter");
-  ASSERT_FALSE(host.until_line("# known 12").empty());
+  ASSERT_FALSE(host.until(known_from(12)).empty());
   host.send("key enter");
   const auto keys = host.until([](const std::string& line) { return starts(line, "at "); });
   ASSERT_FALSE(keys.empty());
@@ -148,9 +153,9 @@ TEST(NetworkServer, HostJoinWatchAndTheStreamIsTheRoomsGame) {
 
   // Every program's stream: the same lines, a recording whose digests the
   // runner reproduces.
-  ASSERT_FALSE(host.until_line("# known 40").empty());
-  ASSERT_FALSE(guest.until_line("# known 40").empty());
-  ASSERT_FALSE(watcher.until_line("# known 40").empty());
+  ASSERT_FALSE(host.until(known_from(40)).empty());
+  ASSERT_FALSE(guest.until(known_from(40)).empty());
+  ASSERT_FALSE(watcher.until(known_from(40)).empty());
   const std::string script = recording_of(host.all());
   EXPECT_EQ(recording_of(guest.all()), script);
   EXPECT_EQ(recording_of(watcher.all()), script);

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "platform/files/local_time.h"
 #include "platform/files/temporary_file.h"
 #include "platform/files/whole_file.h"
 #include "platform/script/recording_lines.h"
@@ -20,15 +20,6 @@ namespace {
 
 [[noreturn]] void cannot_record(const std::string& path, const std::string& reason) {
   throw ProgramEnd{1, "cannot record to " + shown_path(path) + ": " + reason};
-}
-
-std::string local_date_and_time() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
-  return text;
 }
 
 // The file already at the path, opened and locked so that no other recorder
@@ -61,7 +52,7 @@ int lock_the_file_there(const std::string& path) {
 RecordingFile::RecordingFile(const std::string& path, const std::string& made_by, TimerCount start_time_of_day,
                              std::function<void(const std::string&)> tell)
     : path_(path), tell_(std::move(tell)) {
-  const std::string head = recording_head(made_by, local_date_and_time(), start_time_of_day);
+  const std::string head = recording_head(made_by, local_time_text("%Y-%m-%d %H:%M:%S %z"), start_time_of_day);
   for (int attempt = 0; attempt < 10 && descriptor_ < 0; ++attempt) {
     const int replaced = lock_the_file_there(path);
     try {

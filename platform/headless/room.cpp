@@ -45,7 +45,7 @@ class Room {
     while (allowed_ < tick) take(read_command());
     if (tick % net::digest_interval == 0) {
       RoomAnswer digest;
-    digest.kind = RoomAnswer::Kind::stream;
+      digest.kind = RoomAnswer::Kind::stream;
       digest.line.kind = net::ServerLine::Kind::digest;
       digest.line.tick = tick;
       digest.line.digest = net::game_digest(screen, game_.state_json());
@@ -55,7 +55,7 @@ class Room {
     inbox_ = std::move(handed.inbox);
     if (!handed.keys.empty()) {
       RoomAnswer keys;
-    keys.kind = RoomAnswer::Kind::stream;
+      keys.kind = RoomAnswer::Kind::stream;
       keys.line.kind = net::ServerLine::Kind::keys;
       keys.line.tick = tick;
       for (auto& key : handed.keys) {
@@ -66,8 +66,9 @@ class Room {
     }
     if (tick == allowed_) {
       RoomAnswer reached;
-    reached.kind = RoomAnswer::Kind::reached;
+      reached.kind = RoomAnswer::Kind::reached;
       reached.tick = tick;
+      reached.keys_waiting = static_cast<int>(inbox_.size());
       answer(reached);
       answers_.flush();
     }

@@ -1,5 +1,6 @@
 #include "platform/net/room_lines.h"
 
+#include "platform/net/seat_rules.h"
 #include "platform/net/words.h"
 #include "platform/script/script.h"
 
@@ -53,11 +54,13 @@ std::variant<RoomAnswer, Malformed> parse_room_answer(std::string_view text) {
   if (!words) return Malformed{"not one line of words"};
   const auto& w = *words;
   RoomAnswer answer;
-  if (w[0] == "reached" && w.size() == 2) {
+  if (w[0] == "reached" && w.size() == 3) {
     const auto tick = strict_whole(w[1], 0, largest_tick);
-    if (!tick) return Malformed{"a bad tick"};
+    const auto waiting = strict_whole(w[2], 0, inbox_capacity);
+    if (!tick || !waiting) return Malformed{"a bad reached line"};
     answer.kind = RoomAnswer::Kind::reached;
     answer.tick = *tick;
+    answer.keys_waiting = static_cast<int>(*waiting);
     return answer;
   }
   if (w[0] == "ended" && w.size() == 2) {
@@ -86,7 +89,7 @@ std::string room_answer_text(const RoomAnswer& answer) {
     case RoomAnswer::Kind::stream:
       return server_line_text(answer.line);
     case RoomAnswer::Kind::reached:
-      return "reached " + std::to_string(answer.tick);
+      return "reached " + std::to_string(answer.tick) + ' ' + std::to_string(answer.keys_waiting);
     case RoomAnswer::Kind::ended:
       return "ended " + std::to_string(answer.status);
     case RoomAnswer::Kind::error:

@@ -6,7 +6,7 @@
 //                   advance T            step the game until tick T is reached
 //   from the room:  at T key NAME ...    keys handed over as T was reached
 //                   # digest T HEX       every digest_interval ticks
-//                   reached T            after each advance
+//                   reached T N          after each advance, N keys still waiting
 //                   ended STATUS         the game ended (QUIT: 0)
 //                   error REASON         a malformed command, then it exits 1
 #pragma once
@@ -38,6 +38,7 @@ struct RoomAnswer {
   Kind kind = Kind::reached;
   ServerLine line;  // stream: an at or a digest line
   std::int64_t tick = 0;
+  int keys_waiting = 0;  // reached: keys in the inbox the seat rules still hold
   int status = 0;
   std::string reason;
 };

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/net/codes.h"
+#include "platform/net/digest.h"
 #include "platform/net/room_lines.h"
 #include "platform/script/script.h"
 #include "platform/timer.h"
@@ -13,6 +14,9 @@
 namespace platform::network {
 
 namespace {
+
+// Ticks between the marks a watcher is told: every other one of the players'.
+constexpr std::int64_t watcher_mark_ticks = 4;
 
 // The server's time of day now, as the start line of a room's stream.
 std::string start_now() {
@@ -40,7 +44,7 @@ Room::Room(boost::asio::io_context& io, std::string code, const std::string& roo
   const std::string start = start_now();
   stream_.push_back("start " + start);
   process_->send("start " + start);
-  ask_next();
+  ask(0);
 }
 
 Room::~Room() {
@@ -87,7 +91,7 @@ void Room::seat(const std::shared_ptr<Connection>& connection, int number) {
   for (const Seat& other : seats_)
     if (other.connection && other.connection != connection) other.connection->send(event);
   for (const auto& watcher : watchers_) watcher->send(event);
-  if (running() && !waiting_ && clock_ > asked_) ask_next();
+  if (running() && !waiting_) catch_up();
 }
 
 void Room::watch(const std::shared_ptr<Connection>& connection) {
@@ -116,12 +120,17 @@ void Room::send_stream(Connection& connection) {
 void Room::key(const Connection& from, const std::string& name) {
   // Watchers' keys never reach the game, and nobody's while the room stands.
   if (from.seat == 0 || !running()) return;
+  // The process left behind first reaches what everyone has been told is
+  // complete, so that the key lands on a later tick.
+  if (!waiting_ && asked_ < known_) ask(known_);
   process_->send("key " + std::to_string(from.seat) + ' ' + name);
+  keys_sent_ = true;
 }
 
 void Room::pause(const Connection& from) {
   if (from.seat == 0 || paused_by_ || over_) return;
   paused_by_ = from.seat;
+  tell_watchers_known();
   broadcast("# paused " + std::to_string(from.seat));
 }
 
@@ -143,10 +152,12 @@ void Room::left(const Connection& connection) {
   if (seat.connection.get() != &connection) return;
   seat.connection.reset();
   seat.away = true;
+  tell_watchers_known();
   broadcast("# peer " + std::to_string(number) + " left");
   seat.kept = std::make_unique<boost::asio::steady_timer>(io_, seat_kept_);
-  seat.kept->async_wait([this, number](const boost::system::error_code& cancelled) {
-    if (cancelled) return;
+  const std::weak_ptr<const bool> alive = alive_;
+  seat.kept->async_wait([this, number, alive](const boost::system::error_code& cancelled) {
+    if (cancelled || alive.expired()) return;
     if (seats_[number - 1].away) end("# end gone " + std::to_string(number));
   });
 }
@@ -158,13 +169,33 @@ bool Room::running() const {
 void Room::tick() {
   if (!running()) return;
   ++clock_;
-  if (!waiting_) ask_next();
+  if (!waiting_) catch_up();
 }
 
-void Room::ask_next() {
-  asked_ = clock_;
+// The room tells everyone the ticks are complete up to one tick ahead of its
+// clock, and so only every other tick: half the lines to send, and a client
+// never waits at a tick already due. A key that comes meanwhile lands on the
+// tick after, at most one later than it would. A tick at which no key can be
+// handed over and no digest is due is told complete without the process:
+// most ticks of most rooms cost the server one line to each client, and the
+// process is asked only for what it alone can answer.
+void Room::catch_up() {
+  if (known_ >= clock_) return;
+  const std::int64_t target = clock_ + 1;
+  std::int64_t complete = known_;
+  while (complete < target && !keys_sent_ && keys_waiting_ == 0 && (complete + 1) % net::digest_interval != 0)
+    ++complete;
+  // Short of the target, the process's answer brings the one mark.
+  if (complete < target) return ask(target);
+  known_ = target;
+  tell_known();
+}
+
+void Room::ask(std::int64_t tick) {
+  asked_ = tick;
   waiting_ = true;
-  process_->send("advance " + std::to_string(asked_));
+  keys_sent_ = false;
+  process_->send("advance " + std::to_string(tick));
 }
 
 void Room::answer(const std::string& line) {
@@ -185,10 +216,13 @@ void Room::answer(const std::string& line) {
         broadcast(kept);
       }
       answers_.clear();
-      known_ = answer.tick;
-      broadcast("# known " + std::to_string(known_));
+      if (answer.tick > known_) {
+        known_ = answer.tick;
+        tell_known();
+      }
+      keys_waiting_ = answer.keys_waiting;
       waiting_ = false;
-      if (running() && clock_ > asked_) ask_next();
+      if (running()) catch_up();
       return;
     case net::RoomAnswer::Kind::ended:
       for (const auto& kept : answers_) broadcast(kept);
@@ -197,6 +231,24 @@ void Room::answer(const std::string& line) {
       std::cerr << "turfwick-server: room " << code_ << ": " << answer.reason << '\n';
       return end("# end server");
   }
+}
+
+// The players are told every mark; watchers, whose keys never count, every
+// other one: they settle a few ticks further behind, where the marks come
+// before they are needed, and the room sends a quarter fewer lines. Once the
+// room stands, watchers are told where it stands.
+void Room::tell_known() {
+  const std::string line = "# known " + std::to_string(known_);
+  for (const Seat& seat : seats_)
+    if (seat.connection) seat.connection->send(line);
+  if (known_ >= watchers_known_ + watcher_mark_ticks) tell_watchers_known();
+}
+
+void Room::tell_watchers_known() {
+  if (watchers_known_ == known_) return;
+  watchers_known_ = known_;
+  const std::string line = "# known " + std::to_string(known_);
+  for (const auto& watcher : watchers_) watcher->send(line);
 }
 
 void Room::broadcast(const std::string& line) {

@@ -1,7 +1,8 @@
 // A room on the server: its game in a room process, its two seats and its
 // watchers, and its stream, kept whole for whoever joins late or comes back.
-// The server's tick timer moves its clock; the room asks its process for each
-// tick and sends what it answers, then "# known T", to everyone in order.
+// The server's tick timer moves its clock; the room asks its process for the
+// ticks that need it (keys, digests) and sends what it answers, then
+// "# known T", to everyone in order.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -62,8 +63,11 @@ class Room {
 
   bool running() const;
   void answer(const std::string& line);
-  void ask_next();
+  void catch_up();
+  void ask(std::int64_t tick);
   void send_stream(Connection& connection);
+  void tell_known();
+  void tell_watchers_known();
   void broadcast(const std::string& line);
   void end(const std::string& line);
 
@@ -78,10 +82,15 @@ class Room {
   std::vector<std::string> answers_;  // of the tick asked for, not yet sent
   std::int64_t clock_ = 0;   // ticks the room's clock has had
   std::int64_t asked_ = 0;   // the tick asked of the process
-  std::int64_t known_ = -1;  // the tick everyone has been told is complete
+  std::int64_t known_ = -1;  // the tick the players have been told is complete
+  std::int64_t watchers_known_ = -1;  // and the watchers
   bool waiting_ = false;     // an advance is out
+  bool keys_sent_ = false;   // keys went to the process since the last advance
+  int keys_waiting_ = 0;     // keys the process held at the last advance
   int paused_by_ = 0;
   bool over_ = false;
+  // A seat's wait that had already come due when the room went finds this gone.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace platform::network

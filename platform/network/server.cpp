@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -17,7 +18,7 @@
 #include "platform/net/codes.h"
 #include "platform/network/connection.h"
 #include "platform/network/room.h"
-#include "platform/timer.h"
+#include "platform/network/tick_timer.h"
 
 namespace platform::network {
 
@@ -47,12 +48,14 @@ std::string room_program_beside_this_one() {
 
 class Server::Loop final : public ConnectionOwner {
  public:
-  explicit Loop(ServerOptions options) : options_(std::move(options)), acceptor_(io_), tick_timer_(io_) {
+  explicit Loop(ServerOptions options)
+      : options_(std::move(options)),
+        acceptor_(io_),
+        tick_timer_(io_, slots_per_tick * clock_speed_for_tests(), [this] { next_slot(); }) {
     limits_.handshake = options_.handshake;
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
     if (options_.room_program.empty()) options_.room_program = room_program_beside_this_one();
-    clock_speed_ = clock_speed_for_tests();
   }
 
   void start() {
@@ -72,8 +75,7 @@ class Server::Loop final : public ConnectionOwner {
                                         ": " + error.message());
     port_ = acceptor_.local_endpoint().port();
     accept_next();
-    next_tick_ = std::chrono::steady_clock::now();
-    schedule_tick();
+    tick_timer_.start();
     thread_ = std::thread([this] { io_.run(); });
   }
 
@@ -180,6 +182,7 @@ class Server::Loop final : public ConnectionOwner {
       return from->refuse("no room could be made");
     }
     Room& made = *room;
+    slots_[next_slot_++ % slots_per_tick].push_back(&made);
     rooms_[code] = std::move(room);
     made.seat(from, 1);
   }
@@ -220,29 +223,24 @@ class Server::Loop final : public ConnectionOwner {
 
   void drop(const std::string& code) {
     // Not from inside the room's own call: after it has returned.
-    asio::post(io_, [this, code] { rooms_.erase(code); });
+    asio::post(io_, [this, code] {
+      const auto found = rooms_.find(code);
+      if (found == rooms_.end()) return;
+      for (auto& slot : slots_) std::erase(slot, found->second.get());
+      rooms_.erase(found);
+    });
   }
 
-  void schedule_tick() {
-    // Tick n at n * 65536 / 1193182 s, exactly, whatever the loop's delays.
-    const std::int64_t per_tick = std::int64_t{timer_hz} * clock_speed_;
-    tick_remainder_ += 65'536 * 1'000'000'000LL;
-    next_tick_ += std::chrono::nanoseconds(tick_remainder_ / per_tick);
-    tick_remainder_ %= per_tick;
-    tick_timer_.expires_at(next_tick_);
-    tick_timer_.async_wait([this](const boost::system::error_code& error) {
-      if (error) return;
-      for (auto& [code, room] : rooms_) room->tick();
-      // A loop that fell far behind (a stopped machine) does not make it up.
-      if (std::chrono::steady_clock::now() - next_tick_ > 1s) next_tick_ = std::chrono::steady_clock::now();
-      schedule_tick();
-    });
+  // The rooms tick in turns, a sixteenth of them at each sixteenth of the
+  // tick, so that their lines go out spread over it rather than at once.
+  void next_slot() {
+    for (Room* room : slots_[fired_++ % slots_per_tick]) room->tick();
   }
 
   void shut_down() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
-    tick_timer_.cancel();
+    tick_timer_.stop();
     for (auto& [code, room] : rooms_) room->end_by_server();
     for (auto& [pointer, connection] : connections_)
       if (!connection->decided || connection->room.empty())
@@ -258,10 +256,10 @@ class Server::Loop final : public ConnectionOwner {
   ConnectionLimits limits_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
-  asio::steady_timer tick_timer_;
-  std::chrono::steady_clock::time_point next_tick_;
-  std::int64_t tick_remainder_ = 0;
-  int clock_speed_ = 1;
+  static constexpr int slots_per_tick = 16;
+  TickTimer tick_timer_;
+  std::array<std::vector<Room*>, slots_per_tick> slots_;
+  std::uint64_t next_slot_ = 0, fired_ = 0;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<Connection*, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::size_t> per_address_;

@@ -1,6 +1,6 @@
 // The server of network play: one event loop on a thread of its own holding
-// every connection and room, each room's game in a room process, the rooms'
-// clocks moved by one timer a tick. turfwick-server runs it, and the window's
+// every connection and room, each room's game in a room process and its
+// clock on a timer of its own. turfwick-server runs it, and the window's
 // --host runs it inside the game's program.
 #pragma once
 

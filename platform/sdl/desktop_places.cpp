@@ -1,9 +1,10 @@
 #include "platform/sdl/desktop_places.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/files/local_time.h"
 
 namespace platform::sdl {
 
@@ -50,14 +51,7 @@ std::string state_folder() {
   return folder;
 }
 
-std::string file_time_stamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
-  return stamp;
-}
+std::string file_time_stamp() { return local_time_text("%Y-%m-%d-%H-%M-%S"); }
 
 std::string screenshot_folder() {
   std::string pictures = pictures_in_user_dirs();

@@ -39,6 +39,7 @@ NetworkWindowHost::NetworkWindowHost(const Game& game, TimerCount start_time_of_
       send_(std::move(send)),
       recording_(recording),
       desync_at_(desync_at),
+      room_(seat_.seat, seat_.room),
       anchor_(steady_clock::now()) {
   local_recording_ = "start " + time_of_day_text(start_time_of_day) + "\n";
   if (seat_.seat == 0) flash({"WATCHING"});
@@ -57,13 +58,22 @@ void NetworkWindowHost::flash(std::vector<std::string> lines) {
 std::vector<std::string> NetworkWindowHost::card() {
   std::lock_guard lock(wake_);
   if (!flash_.empty() && steady_clock::now() < flash_until_) return flash_;
-  if (lost_attempt_ > 0)
-    return {"CONNECTION LOST", "TRYING AGAIN (" + std::to_string(lost_attempt_) + ")"};
-  if (left_seat_ > 0) return {player(left_seat_) + " HAS GONE", "THE SEAT IS KEPT FOR 60 SECONDS"};
-  if (paused_by_ > 0)
-    return {paused_by_ == seat_.seat ? "PAUSED" : "PAUSED BY " + player(paused_by_), "PAUSE GOES ON"};
-  if (!seat_.invite.empty() && !friend_joined_)
-    return {"WAITING FOR YOUR FRIEND", "THEY JOIN WITH", seat_.invite};
+  const auto shown = room_.card();
+  switch (shown.kind) {
+    case net::RoomCard::Kind::connection_lost:
+      return {"CONNECTION LOST", "TRYING AGAIN (" + std::to_string(shown.number) + ")"};
+    case net::RoomCard::Kind::seat_away:
+      return {player(shown.number) + " HAS GONE", "THE SEAT IS KEPT FOR 60 SECONDS"};
+    case net::RoomCard::Kind::paused:
+      return {shown.number == seat_.seat ? "PAUSED" : "PAUSED BY " + player(shown.number), "PAUSE GOES ON"};
+    case net::RoomCard::Kind::waiting_for_the_other:
+      // A seat taken back by its token has no invite to give.
+      if (seat_.invite.empty()) return {};
+      return {"WAITING FOR YOUR FRIEND", "THEY JOIN WITH", seat_.invite};
+    case net::RoomCard::Kind::connecting:  // the window opens only once seated
+    case net::RoomCard::Kind::none:
+      return {};
+  }
   return {};
 }
 
@@ -81,14 +91,14 @@ void NetworkWindowHost::end_session(int status, std::string line) {
 std::optional<SessionEnd> NetworkWindowHost::end() const {
   std::lock_guard lock(wake_);
   if (end_) return end_;
-  if (game_ended_by_room_) return SessionEnd{0, "the session is over: QUIT in the menu"};
+  if (room_.ended_by_quit()) return SessionEnd{0, "the session is over: QUIT in the menu"};
   return std::nullopt;
 }
 
 void NetworkWindowHost::wait_for_the_rooms_end(std::chrono::milliseconds longest) {
   const auto until = steady_clock::now() + longest;
   std::lock_guard lock(wake_);
-  while (!game_ended_by_room_ && !end_ && steady_clock::now() < until) wake_.wait_until(until);
+  while (!room_.ended_by_quit() && !end_ && steady_clock::now() < until) wake_.wait_until(until);
 }
 
 std::optional<OutOfStep> NetworkWindowHost::out_of_step() const {
@@ -108,17 +118,33 @@ std::string NetworkWindowHost::local_recording() const {
 
 void NetworkWindowHost::keep_local(const std::string& line) { local_recording_ += line + "\n"; }
 
-void NetworkWindowHost::peer_event(const net::ServerLine& line) {
-  const int seat = line.number;
-  if (line.text == "left") {
-    left_seat_ = seat;
-  } else {
-    if (left_seat_ == seat) left_seat_ = 0;
-    if (seat != seat_.seat && !follower_.replaying()) {
-      const bool first = line.text == "joined";
-      flash({first ? (seat_.invite.empty() ? player(seat) + " JOINED" : "YOUR FRIEND JOINED") : player(seat) + " IS BACK"});
-    }
-    if (seat == 2 && line.text == "joined") friend_joined_ = true;
+void NetworkWindowHost::tell(const net::RoomNews& news) {
+  switch (news.kind) {
+    case net::RoomNews::Kind::joined:
+      flash({seat_.invite.empty() ? player(news.seat) + " JOINED" : "YOUR FRIEND JOINED"});
+      break;
+    case net::RoomNews::Kind::back:
+      flash({player(news.seat) + " IS BACK"});
+      break;
+    case net::RoomNews::Kind::seated:  // told as the host is made
+      break;
+  }
+}
+
+void NetworkWindowHost::end_with(const net::RoomEnd& end) {
+  switch (end.kind) {
+    case net::RoomEnd::Kind::gone:
+      return end_session(1, player(end.seat) + " did not come back within 60 seconds: the session is over");
+    case net::RoomEnd::Kind::server_stopped:
+      return end_session(1, "the server has stopped: the session is over");
+    case net::RoomEnd::Kind::refused:
+      return end_session(1, "the server refused: " + end.why);
+    case net::RoomEnd::Kind::another_seat:
+      return end_session(1, "the server gave another seat on coming back: the session is over");
+    case net::RoomEnd::Kind::stream_before_seat:
+      return end_session(1, "the server sent the stream before a seat: the session is over");
+    case net::RoomEnd::Kind::broken_stream:
+      return end_session(1, "the server sent a stream that cannot be followed (" + end.why + "): the session is over");
   }
 }
 
@@ -126,48 +152,13 @@ void NetworkWindowHost::line(const net::ServerLine& line) {
   using Kind = net::ServerLine::Kind;
   {
     std::lock_guard lock(wake_);
-    switch (line.kind) {
-      case Kind::start:
-      case Kind::keys:
-      case Kind::known:
-      case Kind::digest: {
-        const auto taken = follower_.take(line);
-        if (taken.broken) {
-          end_session(1, "the server sent a stream that cannot be followed (" + *taken.broken +
-                             "): the session is over");
-          break;
-        }
-        if (taken.is_new) server_stream_ += net::server_line_text(line) + "\n";
-        break;
-      }
-      case Kind::peer:
-        server_stream_ += net::server_line_text(line) + "\n";
-        peer_event(line);
-        break;
-      case Kind::paused:
-        paused_by_ = line.number;
-        break;
-      case Kind::resumed:
-        paused_by_ = 0;
-        break;
-      case Kind::end:
-        server_stream_ += net::server_line_text(line) + "\n";
-        // After the room's own end, the server's stop is no news.
-        if (game_ended_by_room_) break;
-        if (line.text == "quit") game_ended_by_room_ = true;
-        else if (line.text == "gone")
-          end_session(1, player(line.number) + " did not come back within 60 seconds: the session is over");
-        else
-          end_session(1, "the server has stopped: the session is over");
-        break;
-      case Kind::refused:
-        end_session(1, "the server refused: " + line.text);
-        break;
-      case Kind::seat:
-      case Kind::watcher:
-      case Kind::watchers:
-        break;
-    }
+    const auto change = room_.take(line);
+    // What a report of a desync shows of the room: its stream, once, and
+    // the players' comings and goings and its end.
+    if (change.is_new || line.kind == Kind::peer || line.kind == Kind::end)
+      server_stream_ += net::server_line_text(line) + "\n";
+    if (change.news) tell(*change.news);
+    if (change.end) end_with(*change.end);
     wake_.wake_all();
   }
   card_changed();
@@ -184,7 +175,7 @@ void NetworkWindowHost::malformed(const std::string& why) {
 void NetworkWindowHost::connection_lost(int attempt) {
   {
     std::lock_guard lock(wake_);
-    lost_attempt_ = attempt;
+    room_.connection_lost(attempt);
   }
   card_changed();
 }
@@ -192,9 +183,7 @@ void NetworkWindowHost::connection_lost(int attempt) {
 void NetworkWindowHost::connection_back() {
   {
     std::lock_guard lock(wake_);
-    lost_attempt_ = 0;
-    follower_.reconnected();
-    flash({"CONNECTED AGAIN"});
+    if (room_.connection_back()) flash({"CONNECTED AGAIN"});
   }
   card_changed();
 }
@@ -219,7 +208,7 @@ void NetworkWindowHost::pause_pressed() {
   bool paused = false;
   {
     std::lock_guard lock(wake_);
-    paused = paused_by_ != 0;
+    paused = room_.paused();
   }
   send_(paused ? "resume" : "pause");
 }
@@ -236,7 +225,7 @@ void NetworkWindowHost::check_digest(std::int64_t tick) {
   if (desync_at_ && tick == *desync_at_) local ^= 1;  // the test hook
   const std::string local_hex = net::digest_hex(local);
   keep_local("# digest " + std::to_string(tick) + " " + local_hex);
-  const auto server = follower_.digest_at(tick);
+  const auto server = room_.stream().digest_at(tick);
   if (!server || *server == local) return;
   out_of_step_ = OutOfStep{tick, local_hex, net::digest_hex(*server)};
   throw ProgramEnd{1, "out of step with the room at tick " + std::to_string(tick)};
@@ -251,10 +240,10 @@ void NetworkWindowHost::reach_tick(std::int64_t tick) {
   };
   if (quit_) stop_here({0, "you have left the session"});
   if (end_) stop_here({end_->status, end_->line});
-  if (game_ended_by_room_ && tick > follower_.known() + ticks_to_end)
+  if (room_.ended_by_quit() && tick > room_.stream().known() + ticks_to_end)
     stop_here({1, "the game went on after the room's ended: the session is over"});
   check_digest(tick);
-  const auto keys = follower_.take_keys_at(tick);
+  const auto keys = room_.stream().take_keys_at(tick);
   if (keys.empty()) return;
   // A press the game's queue refuses is lost here as in the room.
   for (const auto& key : keys) SteppedHost::press(key);
@@ -273,9 +262,9 @@ void NetworkWindowHost::pass_until(TimerCount until) {
       flash_.clear();
       card_changed();
     }
-    net::Pace pace = to_tick ? net::pace_to(tick, follower_.known()) : net::Pace::real_time;
+    net::Pace pace = to_tick ? net::pace_to(tick, room_.stream().known()) : net::Pace::real_time;
     // Past the room's end there is nothing more to wait for.
-    if (pace == net::Pace::wait_for_known && game_ended_by_room_) pace = net::Pace::real_time;
+    if (pace == net::Pace::wait_for_known && room_.ended_by_quit()) pace = net::Pace::real_time;
     if (pace == net::Pace::full_speed) {
       // Real time goes on from wherever full speed stops, also when it ran
       // ahead of real time (a room clock faster than ours): else the next

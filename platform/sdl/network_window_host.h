@@ -1,9 +1,9 @@
 // The window's host in network play: the stepped clock (platform/script/
-// stepped_host.h) driven by the room's stream (platform/net/
-// stream_follower.h). Keys reach the game only as the stream hands them
-// over, at their ticks; the game never reaches a tick the server has not
-// confirmed; it plays in real time behind the newest known tick, and at full
-// speed while more than two ticks behind (a stall, a late join, coming back).
+// stepped_host.h) driven by the room's lines (platform/net/room_tracker.h).
+// Keys reach the game only as the stream hands them over, at their ticks;
+// the game never reaches a tick the server has not confirmed; it plays in
+// real time behind the newest known tick, and at full speed while more than
+// two ticks behind (a stall, a late join, coming back).
 //
 // The person's game keys go to the room as "key NAME", never into the local
 // queue (a watcher's go nowhere); Pause asks the room to pause or go on.
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/game.h"
-#include "platform/net/stream_follower.h"
+#include "platform/net/room_tracker.h"
 #include "platform/net/stream_lines.h"
 #include "platform/files/recording_file.h"
 #include "platform/script/stepped_host.h"
@@ -102,7 +102,8 @@ class NetworkWindowHost final : public SteppedHost, public WindowLink {
   void end_session(int status, std::string line);
   void keep_local(const std::string& line);
   void check_digest(std::int64_t tick);
-  void peer_event(const net::ServerLine& line);
+  void tell(const net::RoomNews& news);
+  void end_with(const net::RoomEnd& end);
   // The card has changed (or a flash has run out): the window hears of it.
   void card_changed();
 
@@ -113,18 +114,14 @@ class NetworkWindowHost final : public SteppedHost, public WindowLink {
   const std::optional<std::int64_t> desync_at_;
 
   mutable TimedWake wake_;  // guards everything below
-  net::StreamFollower follower_;
+  net::RoomTracker room_;
   std::chrono::steady_clock::time_point anchor_;  // where count 0 falls in real time
   bool quit_ = false;
   std::optional<SessionEnd> end_;
   std::optional<OutOfStep> out_of_step_;
-  bool game_ended_by_room_ = false;  // "# end quit": the stream holds the rest
   // What the card shows: a passing message, else the state of the session.
   std::vector<std::string> flash_;
   std::chrono::steady_clock::time_point flash_until_;
-  int lost_attempt_ = 0;  // 0 while connected
-  int left_seat_ = 0, paused_by_ = 0;
-  bool friend_joined_ = false;
   std::string server_stream_, local_recording_;
 };
 

@@ -67,7 +67,7 @@ std::optional<NetRequest> net_request_from_page() {
 }
 
 NetSession::NetSession(NetRequest request) : request_(std::move(request)) {
-  room_ = request_.address.room;
+  room_code_ = request_.address.room;
   token_ = request_.address.token;
   open_session = this;
 }
@@ -79,19 +79,17 @@ TimerCount NetSession::open() {
                           (bracketed ? "]" : "") + ':' + std::to_string(address.port) + '/';
   show_card();
   open_socket(url.c_str());
-  while (!follower_.start()) wait_for_more();
-  return *follower_.start();
+  while (!follower().start()) wait_for_more();
+  return *follower().start();
 }
 
 std::string NetSession::opened() {
-  const bool came_back = lost_attempt_ > 0;
-  lost_attempt_ = 0;
-  if (came_back) follower_.reconnected();
+  room_.connection_back();
   show_card();
-  if (seat_ == 0 || request_.kind == NetRequest::Kind::watch) return "watch " + room_;
-  if (!token_.empty()) return "join " + room_ + ' ' + token_;
-  if (request_.kind == NetRequest::Kind::host && room_.empty()) return "host";
-  return "join " + room_;
+  if (room_.seat() == 0 || request_.kind == NetRequest::Kind::watch) return "watch " + room_code_;
+  if (!token_.empty()) return "join " + room_code_ + ' ' + token_;
+  if (request_.kind == NetRequest::Kind::host && room_code_.empty()) return "host";
+  return "join " + room_code_;
 }
 
 void NetSession::line(std::string_view text) {
@@ -103,93 +101,61 @@ void NetSession::line(std::string_view text) {
     return;
   }
   const auto& line = std::get<net::ServerLine>(parsed);
-  switch (line.kind) {
-    case Kind::start:
-    case Kind::keys:
-    case Kind::known:
-    case Kind::digest:
-      take_stream(line);
-      break;
-    default:
-      take_event(line);
-      break;
+  const auto change = room_.take(line);
+  if (change.is_new && line.kind != Kind::known) stream_text_ += net::server_line_text(line) + '\n';
+  if ((line.kind == Kind::seat || line.kind == Kind::watcher) && !change.end) {
+    room_code_ = line.room;
+    token_ = line.token;
+    // A reload comes back here: into the seat, or watching.
+    const std::string fragment = (room_.seat() ? "#join=" : "#watch=") + address_of_seat(room_.seat() != 0);
+    keep_fragment(fragment.c_str());
   }
+  if (change.news) tell(*change.news);
+  if (change.end) end_with(*change.end);
   show_card();
   wake_the_follower();
 }
 
-void NetSession::take_stream(const net::ServerLine& line) {
-  if (seat_ < 0) {
-    end(1, "the server sent the stream before a seat", "The session ended: the server sent a malformed stream.");
-    return;
+void NetSession::tell(const net::RoomNews& news) {
+  switch (news.kind) {
+    case net::RoomNews::Kind::seated:
+      if (news.seat == 0) flash_net_card(("Watching room " + news.room + ".").c_str());
+      if (news.seat == 2) flash_net_card(("Joined room " + news.room + " as player 2.").c_str());
+      break;
+    case net::RoomNews::Kind::joined:
+      if (room_.seat() == 1) flash_net_card("The other player joined.");
+      break;
+    case net::RoomNews::Kind::back:
+      flash_net_card((player(news.seat) + " is back.").c_str());
+      break;
   }
-  const auto taken = follower_.take(line);
-  if (taken.broken) {
-    end(1, "the server's stream is broken (" + *taken.broken + ")",
-        "The session ended: the server's stream is broken (" + *taken.broken + ").");
-    return;
-  }
-  if (taken.is_new && line.kind != Kind::known) stream_text_ += net::server_line_text(line) + '\n';
 }
 
-void NetSession::take_event(const net::ServerLine& line) {
-  switch (line.kind) {
-    case Kind::seat:
-    case Kind::watcher: {
-      const int seat = line.kind == Kind::seat ? line.number : 0;
-      if (seat_ >= 0 && (seat != seat_ || line.room != room_)) {
-        end(1, "the server gave another seat on coming back", "The session ended: the server gave another seat.");
-        return;
-      }
-      const bool first = seat_ < 0;
-      seat_ = seat;
-      room_ = line.room;
-      token_ = line.token;
-      // A reload comes back here: into the seat, or watching.
-      const std::string fragment = (seat_ ? "#join=" : "#watch=") + address_of_seat(seat_ != 0);
-      keep_fragment(fragment.c_str());
-      if (first && seat_ == 0) flash_net_card(("Watching room " + room_ + ".").c_str());
-      if (first && seat_ == 2) flash_net_card(("Joined room " + room_ + " as player 2.").c_str());
-      break;
+void NetSession::end_with(const net::RoomEnd& ending) {
+  switch (ending.kind) {
+    case net::RoomEnd::Kind::gone: {
+      std::string who = player(ending.seat);
+      who[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(who[0])));
+      return end(0, {}, "The session has ended: " + who + " did not come back within a minute.");
     }
-    case Kind::peer:
-      if (line.number == seat_) break;
-      if (line.text == "joined") {
-        other_joined_ = true;
-        if (seat_ == 1) flash_net_card("The other player joined.");
-      } else {
-        away_ = line.text == "left" ? line.number : 0;
-        if (!away_) flash_net_card((player(line.number) + " is back.").c_str());
-      }
-      break;
-    case Kind::paused:
-      paused_by_ = line.number;
-      break;
-    case Kind::resumed:
-      paused_by_ = 0;
-      break;
-    case Kind::end:
-      if (line.text == "quit") {
-        ended_by_quit_ = true;
-      } else if (line.text == "gone") {
-        std::string who = player(line.number);
-        who[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(who[0])));
-        end(0, {}, "The session has ended: " + who + " did not come back within a minute.");
-      } else {
-        end(1, "the server stopped", "The session has ended: the server stopped.");
-      }
-      break;
-    case Kind::refused:
-      end(1, "the server refused: " + line.text, "The server refused: " + line.text + ".");
-      break;
-    default:  // "# watchers N": nothing to show
-      break;
+    case net::RoomEnd::Kind::server_stopped:
+      return end(1, "the server stopped", "The session has ended: the server stopped.");
+    case net::RoomEnd::Kind::refused:
+      return end(1, "the server refused: " + ending.why, "The server refused: " + ending.why + ".");
+    case net::RoomEnd::Kind::another_seat:
+      return end(1, "the server gave another seat on coming back", "The session ended: the server gave another seat.");
+    case net::RoomEnd::Kind::stream_before_seat:
+      return end(1, "the server sent the stream before a seat",
+                 "The session ended: the server sent a malformed stream.");
+    case net::RoomEnd::Kind::broken_stream:
+      return end(1, "the server's stream is broken (" + ending.why + ")",
+                 "The session ended: the server's stream is broken (" + ending.why + ").");
   }
 }
 
 void NetSession::lost(int attempt) {
   if (over_) return;
-  lost_attempt_ = attempt;
+  room_.connection_lost(attempt);
   show_card();
 }
 
@@ -205,19 +171,19 @@ void NetSession::wait_for_more() {
   check();
   // The room ended with QUIT and nothing more comes: the game stops where
   // the stream does, as the room's did.
-  if (ended_by_quit_) throw ProgramEnd{0, {}};
+  if (room_.ended_by_quit()) throw ProgramEnd{0, {}};
   wait_for_a_line();
   check();
 }
 
 void NetSession::press(const std::string& key) {
-  if (seat_ <= 0 || over_) return;
+  if (room_.seat() <= 0 || over_) return;
   send_line(("key " + name_of_key(key)).c_str());
 }
 
 void NetSession::pause_pressed() {
-  if (seat_ <= 0 || over_) return;
-  send_line(paused_by_ ? "resume" : "pause");
+  if (room_.seat() <= 0 || over_) return;
+  send_line(room_.paused() ? "resume" : "pause");
 }
 
 void NetSession::game_ended(const ProgramEnd& end) {
@@ -248,30 +214,39 @@ void NetSession::end(int status, std::string message, std::string ending) {
 }
 
 std::string NetSession::player(int seat) const {
-  return seat_ > 0 ? "The other player" : "Player " + std::to_string(seat);
+  return room_.seat() > 0 ? "The other player" : "Player " + std::to_string(seat);
 }
 
 std::string NetSession::address_of_seat(bool with_token) const {
   net::Address address = request_.address;
-  address.room = room_;
+  address.room = room_code_;
   address.token = with_token ? token_ : std::string();
   return net::address_text(address);
 }
 
 void NetSession::show_card() const {
   std::string text, link;
-  if (over_) {
-  } else if (lost_attempt_ > 0) {
-    text = "The connection to the server was lost.\nTrying again (" + std::to_string(lost_attempt_) + ")...";
-  } else if (seat_ < 0) {
-    text = "Connecting to " + net::address_text(request_.address) + "...";
-  } else if (away_) {
-    text = player(away_) + "'s connection was lost.\nTheir seat is kept for a minute.";
-  } else if (paused_by_) {
-    text = paused_by_ == seat_ ? "Paused. Pause goes on." : "Paused by player " + std::to_string(paused_by_) + ".";
-  } else if (seat_ == 1 && !other_joined_) {
-    text = "Waiting for the other player.\nGive them this link:";
-    link = taken_string(page_link(("#join=" + address_of_seat(false)).c_str()));
+  const auto shown = over_ ? net::RoomCard{} : room_.card();
+  switch (shown.kind) {
+    case net::RoomCard::Kind::connection_lost:
+      text = "The connection to the server was lost.\nTrying again (" + std::to_string(shown.number) + ")...";
+      break;
+    case net::RoomCard::Kind::connecting:
+      text = "Connecting to " + net::address_text(request_.address) + "...";
+      break;
+    case net::RoomCard::Kind::seat_away:
+      text = player(shown.number) + "'s connection was lost.\nTheir seat is kept for a minute.";
+      break;
+    case net::RoomCard::Kind::paused:
+      text = shown.number == room_.seat() ? "Paused. Pause goes on."
+                                          : "Paused by player " + std::to_string(shown.number) + ".";
+      break;
+    case net::RoomCard::Kind::waiting_for_the_other:
+      text = "Waiting for the other player.\nGive them this link:";
+      link = taken_string(page_link(("#join=" + address_of_seat(false)).c_str()));
+      break;
+    case net::RoomCard::Kind::none:
+      break;
   }
   show_net_card(text.c_str(), link.c_str());
 }

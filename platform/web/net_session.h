@@ -1,7 +1,8 @@
 // Network play on the page: what the page's link asks for (#join=ADDRESS,
 // #watch=ADDRESS, #host=SERVER), the room's lines as the page's WebSocket
 // (net.js) hands them over, the card over the picture, the keys and Pause
-// sent to the room, and how the session ends.
+// sent to the room, and how the session ends; what the room's lines mean is
+// platform/net/room_tracker.h's.
 //
 // Everything runs on the page's one thread: net.js calls in between the
 // game's waits, and the game's side (platform/web/page_net_host.h) waits for
@@ -17,7 +18,7 @@
 
 #include "platform/host.h"
 #include "platform/net/address.h"
-#include "platform/net/stream_follower.h"
+#include "platform/net/room_tracker.h"
 #include "platform/net/stream_lines.h"
 
 namespace platform::web {
@@ -46,7 +47,7 @@ class NetSession {
   void given_up(const std::string& why);
 
   // The game's side. Each throws ProgramEnd once the session is over.
-  net::StreamFollower& follower() { return follower_; }
+  net::StreamFollower& follower() { return room_.stream(); }
   void check() const;
   // Until a line of the stream comes.
   void wait_for_more();
@@ -62,11 +63,11 @@ class NetSession {
 
   // The stream as it came, a recording the runner plays.
   const std::string& stream_text() const { return stream_text_; }
-  int seat() const { return seat_; }
+  int seat() const { return room_.seat(); }
 
  private:
-  void take_stream(const net::ServerLine& line);
-  void take_event(const net::ServerLine& line);
+  void tell(const net::RoomNews& news);
+  void end_with(const net::RoomEnd& end);
   void end(int status, std::string message, std::string ending);
   void show_card() const;
   std::string address_of_seat(bool with_token) const;
@@ -74,16 +75,10 @@ class NetSession {
   std::string player(int seat) const;
 
   NetRequest request_;
-  net::StreamFollower follower_;
+  net::RoomTracker room_;
   std::string stream_text_;
   std::optional<ProgramEnd> over_;
-  int seat_ = -1;  // -1 before the room's answer; 0 for a watcher
-  std::string room_, token_;
-  int lost_attempt_ = 0;  // 0 while connected
-  bool other_joined_ = false;
-  int away_ = 0;  // the seat whose player has left, kept for them
-  int paused_by_ = 0;
-  bool ended_by_quit_ = false;  // "# end quit": the stream holds the rest
+  std::string room_code_, token_;  // the link's, then the room's answer
 };
 
 }  // namespace platform::web
