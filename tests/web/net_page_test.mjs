@@ -381,7 +381,9 @@ async function aPageJoiningADesktopHost(browser, headless, windowProgram, pageUr
     check(readFileSync(join(work, 'replay.json')).equals(readFileSync(endState)),
           'the host window\'s end state is not the runner\'s replay of its recording');
     const pageState = JSON.stringify(await guest.page.evaluate(() => turfwick.state()));
-    check(pageState === JSON.stringify(JSON.parse(readFileSync(endState, 'latin1'))), 'the page\'s last state is not the host window\'s');
+    check(pageState === JSON.stringify(JSON.parse(readFileSync(endState, 'latin1'))),
+          `the page's last state (at tick ${await guest.ticks()}) is not the host window's (the room's last lines: ` +
+          `${JSON.stringify(watching.lines.slice(-4))})`);
     const kept = (await guest.page.evaluate(() => Module.UTF8ToString(Module._turfwick_recording()))).split('\n');
     check(JSON.stringify(keysOf(kept)) === JSON.stringify(keysOf(readFileSync(recording, 'latin1').split('\n'))),
           'the page\'s recording and the host window\'s hold different keys');
