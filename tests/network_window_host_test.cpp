@@ -3,6 +3,7 @@
 // at their ticks, and a stream that cannot be followed ending the session.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -100,4 +101,19 @@ TEST(NetworkWindowHost, AStreamThatCannotBeFollowedEndsTheSessionWithStatus1) {
   Session gone(NetworkSeat{1, "ABCDE-FGHJK", "T", {}});
   gone.hear("# end gone 2");
   EXPECT_EQ(gone.host.end()->status, 1);
+}
+
+TEST(NetworkWindowHost, AWaitWithinATickAfterACatchUpAheadOfRealTimeIsShort) {
+  // A room whose clock ran far ahead of ours (a late join, a faster clock):
+  // the host plays its ticks at full speed, a hundred seconds of game.
+  Session player(NetworkSeat{2, "ABCDE-FGHJK", "T", {}});
+  player.hear("start 09:30:00+0");
+  player.hear("# known 2000");
+  while (player.host.ticks() < 1900)
+    player.host.wait(platform::next_tick_after(nine_thirty, player.host.now()), false);
+  // A tone's wait, within the next tick: real time goes on from the catch-up,
+  // where it waited for real time to come level, the hundred seconds.
+  const auto before = std::chrono::steady_clock::now();
+  player.host.wait(player.host.now() + platform::timer_hz / 100, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
 }

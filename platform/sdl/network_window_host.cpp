@@ -274,7 +274,13 @@ void NetworkWindowHost::pass_until(TimerCount until) {
     if (!to_tick && pace == net::Pace::wait_for_known) pace = net::Pace::real_time;
     // Past the room's end there is nothing more to wait for.
     if (pace == net::Pace::wait_for_known && room_.ended_by_quit()) pace = net::Pace::real_time;
-    if (pace == net::Pace::full_speed) break;
+    if (pace == net::Pace::full_speed) {
+      // Real time goes on from wherever full speed stops, also when it ran
+      // ahead of real time (a room clock faster than ours): else the next
+      // wait within a tick (a tone) would wait for real time to catch up.
+      anchor_ = real_now - time_of_counts(until);
+      return;
+    }
     if (pace == net::Pace::wait_for_known) {
       wake_.wait_until(real_now + longest_wait);
       continue;

@@ -48,6 +48,7 @@ class NetSession {
 
   // The game's side. Each throws ProgramEnd once the session is over.
   net::StreamFollower& follower() { return room_.stream(); }
+  bool room_ended_by_quit() const { return room_.ended_by_quit(); }
   void check() const;
   // Until a line of the stream comes.
   void wait_for_more();

@@ -14,6 +14,8 @@ EM_ASYNC_JS(void, yield_to_the_page, (), { await new Promise(resolve => setTimeo
 
 // At full speed the page is given its turn this often (timer counts, 20 ms).
 constexpr TimerCount yield_every = timer_hz / 50;
+// Once the room has ended its game, the local one has this long to end too.
+constexpr std::int64_t ticks_to_end = 10 * 18;
 
 }  // namespace
 
@@ -45,6 +47,9 @@ void PageNetHost::pass_until(TimerCount until) {
   const bool to_a_tick = until == next_tick_after(start_time_of_day(), now());
   if (to_a_tick) {
     while (ticks() + 1 > session_.follower().known()) {
+      // The room's QUIT comes without the mark of its tick: the game plays
+      // on to it, as the room's did and the window's does.
+      if (session_.room_ended_by_quit() && ticks() + 1 <= session_.follower().known() + ticks_to_end) break;
       const TimerCount stalled_at = page_.now();
       session_.wait_for_more();
       behind_ += page_.now() - stalled_at;

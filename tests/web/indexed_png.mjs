@@ -8,10 +8,11 @@ function paeth(a, b, c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// {width, height, indices} of an 8-bit indexed, non-interlaced PNG file.
+// {width, height, indices, colours} of an 8-bit indexed, non-interlaced PNG
+// file, colours its PLTE chunk's bytes.
 export function readIndexedPng(path) {
   const file = readFileSync(path);
-  let width = 0, height = 0;
+  let width = 0, height = 0, colours = null;
   const data = [];
   for (let at = 8; at < file.length;) {
     const length = file.readUInt32BE(at), type = file.toString('latin1', at + 4, at + 8);
@@ -20,6 +21,8 @@ export function readIndexedPng(path) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(`${path}: not an 8-bit indexed PNG`);
+    } else if (type === 'PLTE') {
+      colours = Buffer.from(body);
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -36,5 +39,5 @@ export function readIndexedPng(path) {
       indices[y * width + x] = (line[x] + predicted) & 0xff;
     }
   }
-  return {width, height, indices};
+  return {width, height, indices, colours};
 }

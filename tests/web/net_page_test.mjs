@@ -13,6 +13,15 @@
 //     that tick, and the watcher's recording is the stream. Pause again goes
 //     on, the second page's gamepad Esc takes the room to the menu, and QUIT
 //     ends every page with a line.
+//   - a page joins a desktop host: `turfwick --host` in its own Xvfb
+//     (tests/scripts/window_network_host.py, keys through XTest) as seat 1,
+//     the page as seat 2, into a two-player match with moves from both; the
+//     host's Pause stands the room, and the page and the window's F12
+//     screenshot are the runner's replay of the stream at that tick. The
+//     page's Pause goes on, its Esc leaves the match, the host's QUIT ends
+//     both; the window's end screen and state are the runner's replay of its
+//     recording, the page's game ends in the same state, and both kept the
+//     same keys at the same ticks.
 //   - servers speaking by a script: a stream that breaks ends the page with
 //     one line, status 1; a connection lost is retried with the seat's token
 //     (a card says so meanwhile), and the other player gone ends the session;
@@ -20,11 +29,14 @@
 //     ends it.
 //
 //   node net_page_test.mjs TURFWICK-HEADLESS TURFWICK-SERVER BUILD-WEB-FOLDER
+//
+// (the window program, turfwick, is taken from beside TURFWICK-SERVER).
 import {spawn, spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
-import {pathToFileURL} from 'node:url';
+import {dirname, join, resolve} from 'node:path';
+import {createInterface} from 'node:readline';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import puppeteer from 'puppeteer-core';
 import WebSocket, {WebSocketServer} from 'ws';
 
@@ -131,7 +143,8 @@ function replay(headless, work, stream, tick) {
   check(run.status === 0, `the runner ended with status ${run.status} replaying the stream`);
   const palette = readFileSync(join(work, 'end.txt'), 'latin1').trim().split('\n')
     .flatMap(line => line.trim().split(/\s+/).slice(1).map(Number));
-  return {indices: readIndexedPng(join(work, 'end.png')).indices, palette};
+  const png = readIndexedPng(join(work, 'end.png'));
+  return {indices: png.indices, colours: png.colours, palette};
 }
 
 async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work) {
@@ -245,6 +258,143 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
   }
 }
 
+// A hosting window under Xvfb (tests/scripts/window_network_host.py), asked
+// one line at a time.
+const SCRIPTS = join(dirname(fileURLToPath(import.meta.url)), '..', 'scripts');
+class HostWindow {
+  constructor(windowProgram, folder) {
+    this.child = spawn('sh', [join(SCRIPTS, 'debian-python'), join(SCRIPTS, 'window_network_host.py'), windowProgram, folder],
+                       {stdio: ['pipe', 'pipe', 'inherit']});
+    this.waiting = [];
+    createInterface({input: this.child.stdout}).on('line', line => this.waiting.shift()?.(line));
+    this.exited = new Promise(done => this.child.on('exit', done));
+  }
+
+  async ask(line, ms = WAIT_MS) {
+    const answer = new Promise(done => this.waiting.push(done));
+    this.child.stdin.write(line + '\n');
+    const got = await Promise.race([answer, sleep(ms).then(() => null), this.exited.then(() => null)]);
+    check(got !== null, `the hosting window did not answer ${line}`);
+    check(!got.startsWith('error:'), `the hosting window, asked ${line}: ${got}`);
+    return got;
+  }
+
+  async close() {
+    this.child.stdin.end();
+    if (await Promise.race([this.exited.then(() => true), sleep(20_000).then(() => false)])) return;
+    this.child.kill('SIGTERM');
+    await this.exited;
+  }
+}
+
+// Moves pressed on a page at random moments for a while, the same on every run.
+async function pageMoves(page, seed, ms) {
+  const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown'];
+  let state = seed;
+  const dice = () => (state = (state * 1103515245 + 12345) % 2147483648) / 2147483648;
+  for (const end = Date.now() + ms; Date.now() < end;) {
+    const burst = dice() < 0.1 ? 5 + Math.floor(dice() * 8) : 1;
+    for (let i = 0; i < burst; ++i) await page.press(keys[Math.floor(dice() * keys.length)]);
+    await sleep(dice() * 300);
+  }
+}
+
+// Each screen of the intro and the title ended by the first seat's Enter.
+async function toTheMenu(host, page) {
+  for (let screen = await page.screen(); screen !== 'menu'; screen = await page.screen()) {
+    await host.ask('press Return');
+    await until(`the page to leave the ${screen}`, async () => (await page.screen()) !== screen, 15_000).catch(() => null);
+  }
+}
+
+// The keys of a recording, without where it stopped.
+const keysOf = lines => lines.filter(line => line.startsWith('at ') && !line.endsWith(' stop'));
+
+async function aPageJoiningADesktopHost(browser, headless, windowProgram, pageUrl, work) {
+  const folder = join(work, 'desktop');
+  mkdirSync(folder);
+  const host = new HostWindow(windowProgram, folder);
+  let watching = null;
+  try {
+    const address = await host.ask('address');
+    const found = /^127\.0\.0\.1:([0-9]+)\/([0-9A-Z]{5}-[0-9A-Z]{5})$/.exec(address);
+    check(found, `the host's address ${address}`);
+    watching = recorder(Number(found[1]), found[2]);
+    const guest = await NetPage.open(browser, `${pageUrl}#join=${address}`, 'the joining page');
+    await until('the page to take seat 2', async () => (await guest.seat()) === 2);
+    await guest.press('Enter');  // not the first seat's: dropped
+    await toTheMenu(host, guest);
+    await host.ask('press Down Return');  // TWO PLAYERS
+    await until('the match', async () => (await guest.screen()) === 'match');
+    for (let move = 0; move < 4; ++move) {
+      await host.ask('press Up');
+      await guest.press('ArrowUp');
+      await sleep(150);
+    }
+    await Promise.all([host.ask('moves 4'), pageMoves(guest, 7, 4000)]);
+
+    // The host's Pause stands the room: the page and the window stop at the
+    // last known tick, where both show the runner's replay of the stream.
+    await host.ask('press Pause');
+    await until('the page to show the pause', async () => (await guest.card()).includes('Paused by player 1'));
+    const known = () => Number(watching.lines.filter(line => line.startsWith('# known ')).at(-1).split(' ')[2]);
+    let stood = -1;
+    await until('the page to stop at the last known tick', async () => {
+      const [tick, now] = [await guest.ticks(), known()];
+      const still = tick === now && now === stood;
+      stood = now;
+      return still;
+    });
+    const expected = replay(headless, work, watching.lines.filter(line => !line.startsWith('# watcher')), stood);
+    const wrong = differences(await guest.frame(), expected);
+    check(!wrong, `the page at tick ${stood} is not the runner's replay of the stream: ${wrong}`);
+    const shot = readIndexedPng(await host.ask('screenshot'));
+    const wrongInWindow = differences({indices: shot.indices, palette: expected.palette}, expected);
+    check(!wrongInWindow, `the host window at tick ${stood} is not the runner's replay of the stream: ${wrongInWindow}`);
+    check(shot.colours.equals(expected.colours), 'the host window\'s screenshot has another palette than the runner\'s');
+
+    // Either seat goes on; the page's Esc leaves the match, the host's QUIT ends both.
+    await guest.press('Pause');
+    await until('the pause to end', async () => !(await guest.card()).includes('Paused'));
+    await pageMoves(guest, 8, 1000);
+    await guest.press('Escape');
+    await until('the menu again', async () => (await guest.screen()) === 'menu');
+    await host.ask('press Down Down Return');  // QUIT
+    const ended = await until('the page to end', () => guest.ended());
+    check(ended.status === 0, `the page ended with status ${ended.status}`);
+    const line = await guest.endingLine();
+    check(line === 'The session has ended: QUIT in the menu.', `the page's ending line: ${line}`);
+    const [status, recording, endScreen, endState] = (await host.ask('end 30')).split(' ');
+    const said = JSON.parse(await host.ask('output'));
+    check(status === '0', `the hosting window ended with status ${status}: ${said}`);
+    check(said.includes('the session is over: QUIT in the menu'), `the hosting window said: ${said}`);
+    for (const [name, text] of [['the page', guest.console.join('\n')], ['the hosting window', said]])
+      check(!text.includes('out of step'), `${name} was out of step`);
+
+    // The page's game ends as the window's, and the runner's replay of the
+    // window's recording ends on it too.
+    const run = spawnSync(headless, ['--end-screen', 'replay.screen', '--end-state', 'replay.json', recording],
+                          {cwd: work, timeout: 60_000, stdio: 'inherit'});
+    check(run.status === 0, `the runner ended with status ${run.status} replaying the host's recording`);
+    check(readFileSync(join(work, 'replay.screen')).equals(readFileSync(endScreen)),
+          'the host window\'s end screen is not the runner\'s replay of its recording');
+    check(readFileSync(join(work, 'replay.json')).equals(readFileSync(endState)),
+          'the host window\'s end state is not the runner\'s replay of its recording');
+    const pageState = JSON.stringify(await guest.page.evaluate(() => turfwick.state()));
+    check(pageState === JSON.stringify(JSON.parse(readFileSync(endState, 'latin1'))),
+          `the page's last state (at tick ${await guest.ticks()}) is not the host window's (the room's last lines: ` +
+          `${JSON.stringify(watching.lines.slice(-4))})`);
+    const kept = (await guest.page.evaluate(() => Module.UTF8ToString(Module._turfwick_recording()))).split('\n');
+    check(JSON.stringify(keysOf(kept)) === JSON.stringify(keysOf(readFileSync(recording, 'latin1').split('\n'))),
+          'the page\'s recording and the host window\'s hold different keys');
+    check(keysOf(kept).length > 10, `only ${keysOf(kept).length} keys reached the game`);
+    await guest.page.close();
+  } finally {
+    if (watching) watching.close();
+    await host.close();
+  }
+}
+
 // Servers that speak the protocol by a script, one connection after another:
 // what each sends, and how the page must end.
 const ROOM = 'ABCDE-FGHJK', TOKEN = 'ABCDEFGHJKMNPQRSTVWXYZ0123';
@@ -323,10 +473,12 @@ let status = 0;
 const failSafe = setTimeout(() => {
   console.error('FAIL: the test ran out of time');
   process.exit(1);
-}, 150_000);
+}, 240_000);
 try {
   const pageUrl = pathToFileURL(join(webFolder, 'index.html')).href;
+  const windowProgram = join(dirname(serverProgram), 'turfwick');
   const cases = [['two players and a watcher', () => twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work)],
+                 ['a page joining a desktop host', () => aPageJoiningADesktopHost(browser, headless, windowProgram, pageUrl, work)],
                  ...SCRIPTED_SERVERS.map(script => [script.name, () => scriptedServer(browser, pageUrl, script)])];
   for (const [name, run] of cases) {
     try {
