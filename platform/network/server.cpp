@@ -253,8 +253,9 @@ class Server::Loop final : public ConnectionOwner {
         connection->close(boost::beast::websocket::close_code::going_away, "the server stops");
     stopping_ = true;
     if (connections_.empty()) return io_.stop();
-    // The closes have a moment to go out; then the loop ends.
-    auto deadline = std::make_shared<asio::steady_timer>(io_, 1s);
+    // The closes have a moment to go out; then the loop ends, whoever has
+    // not answered them (a window hosting must end within its 750 ms).
+    auto deadline = std::make_shared<asio::steady_timer>(io_, 400ms);
     deadline->async_wait([this, deadline](const boost::system::error_code&) { io_.stop(); });
   }
 
