@@ -164,9 +164,9 @@ bool Room::running() const {
   return !over_ && paused_by_ == 0 && !seats_[0].away && !seats_[1].away;
 }
 
-void Room::tick() {
+void Room::tick(int ticks) {
   if (!running()) return;
-  ++clock_;
+  clock_ += ticks;
   if (!waiting_) catch_up();
 }
 

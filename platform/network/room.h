@@ -47,8 +47,11 @@ class Room {
   void resume(const Connection& from);
   void left(const Connection& connection);
 
-  // One more tick of the room's clock, unless it stands.
-  void tick();
+  // The room's turn on the server's clock, every ticks_a_turn ticks: the
+  // clock moves on that many, unless it stands. The marks come every other
+  // tick, so a turn between them would have nothing to do.
+  static constexpr int ticks_a_turn = 2;
+  void tick(int ticks);
   // The server stops: "# end server" to everyone.
   void end_by_server();
 

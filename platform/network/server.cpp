@@ -51,7 +51,7 @@ class Server::Loop final : public ConnectionOwner {
   explicit Loop(ServerOptions options)
       : options_(std::move(options)),
         acceptor_(io_),
-        tick_timer_(io_, slots_per_tick * clock_speed_for_tests(), [this] { return next_slot(); }) {
+        tick_timer_(io_, turns_per_tick * clock_speed_for_tests(), [this] { return next_slot(); }) {
     limits_.handshake = options_.handshake;
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
@@ -182,7 +182,7 @@ class Server::Loop final : public ConnectionOwner {
       return from->refuse("no room could be made");
     }
     Room& made = *room;
-    slots_[next_slot_++ % slots_per_tick].push_back(&made);
+    slots_[next_slot_++ % slots_.size()].push_back(&made);
     rooms_[code] = std::move(room);
     made.seat(from, 1);
   }
@@ -231,14 +231,15 @@ class Server::Loop final : public ConnectionOwner {
     });
   }
 
-  // The rooms tick in turns, a sixteenth of them at each sixteenth of the
-  // tick, so that their lines go out spread over it rather than at once.
-  // Empty turns are not woken for: a host's one room wakes the loop once a
-  // tick. Returns the turns to the next one with rooms.
+  // The rooms take turns, at sixteen moments of each tick, so that their
+  // lines go out spread over it rather than at once; each room's turn comes
+  // every other tick, as its marks do. Empty turns are not woken for: a
+  // host's one room wakes the loop once in two ticks. Returns the turns to
+  // the next one with rooms.
   int next_slot() {
-    for (Room* room : slots_[fired_ % slots_per_tick]) room->tick();
+    for (Room* room : slots_[fired_ % slots_.size()]) room->tick(Room::ticks_a_turn);
     int ahead = 1;
-    while (ahead < slots_per_tick && slots_[(fired_ + ahead) % slots_per_tick].empty()) ++ahead;
+    while (ahead < static_cast<int>(slots_.size()) && slots_[(fired_ + ahead) % slots_.size()].empty()) ++ahead;
     fired_ += ahead;
     return ahead;
   }
@@ -263,9 +264,9 @@ class Server::Loop final : public ConnectionOwner {
   ConnectionLimits limits_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
-  static constexpr int slots_per_tick = 16;
+  static constexpr int turns_per_tick = 16;
   TickTimer tick_timer_;
-  std::array<std::vector<Room*>, slots_per_tick> slots_;
+  std::array<std::vector<Room*>, turns_per_tick * Room::ticks_a_turn> slots_;
   std::uint64_t next_slot_ = 0, fired_ = 0;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<Connection*, std::shared_ptr<Connection>> connections_;
