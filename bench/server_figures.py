@@ -1,7 +1,8 @@
 """The network server's figures from Google Benchmark's results
 (BM_ServerThousandRooms in benchmarks.json), written into BENCHMARKS.md as its
 section "The network server", before the web page's (bench/window_figures.py
-writes what comes before, bench/web_figures.mjs the web page's).
+writes what comes before, bench/network_figures.py and bench/web_figures.mjs
+the sections after it).
 
     python3 server_figures.py BENCHMARKS.json BENCHMARKS.md
 """
@@ -63,8 +64,9 @@ def main():
     before, after = text, ""
     if SECTION in text:
         before = text[:text.index(SECTION)]
-        rest = text[text.index(SECTION):]
-        after = rest[rest.index(WEB_SECTION):] if WEB_SECTION in rest else ""
+        rest = text[text.index(SECTION) + len(SECTION):]
+        # Only its own section: the ones after it are other scripts'.
+        after = rest[rest.index("\n## ") + 1:] if "\n## " in rest else ""
     elif WEB_SECTION in text:
         before, after = text[:text.index(WEB_SECTION)], text[text.index(WEB_SECTION):]
     with open(page, "w") as f:
