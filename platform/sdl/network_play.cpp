@@ -98,7 +98,8 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::st
   } catch (const std::exception& failed) {
     return SessionEnd{1, std::string("cannot host a room: ") + failed.what()};
   }
-  play->address.host = "127.0.0.1";
+  // Its own server, where it listens: loopback when it listens everywhere.
+  play->address.host = !listens_everywhere(options.bind) ? options.bind : options.bind == "::" ? "::1" : "127.0.0.1";
   play->address.port = play->server->port();
   auto connected = connect(std::move(play), "host");
   if (auto* end = std::get_if<SessionEnd>(&connected)) return *end;

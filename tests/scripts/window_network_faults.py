@@ -7,7 +7,8 @@ own) and a turfwick-server on 127.0.0.1, as a table: in a two-player match,
 - desync:  the test hook makes the friend's digest differ once: it says so,
            keeps both recordings and comes back from the room's stream;
 - host_desync: the same for a host that runs the server itself (--host
-           127.0.0.1:0): the new program is its child, the room kept;
+           127.0.0.2:0, joining it there): the new program is its child,
+           the room kept;
 - server:  the server is killed: both programs end with status 1 and a line,
            their recordings kept (they replay to the windows' last screens);
 - delay:   150 ms +- 20 ms each way between the windows and the server, in
@@ -193,7 +194,8 @@ def run_on(network, case, headless, window_program, server_program, folder):
     variables = {"TURFWICK_NET_RETRY_SECONDS": str(RETRY_SECONDS)}
     windows = []
     try:
-        hosting = ["--host", "127.0.0.1:0"] if case == "host_desync" else ["--host", f"ws://{server.bind}:{server.port}"]
+        # A host on a loopback address of its own joins its server there.
+        hosting = ["--host", "127.0.0.2:0"] if case == "host_desync" else ["--host", f"ws://{server.bind}:{server.port}"]
         host_variables = dict(variables)
         if case == "host_desync":
             host_variables["TURFWICK_NET_DESYNC_AT"] = str(DESYNC_TICK)
