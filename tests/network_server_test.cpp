@@ -20,30 +20,35 @@
 
 using namespace std::chrono_literals;
 using platform::network::Client;
+using platform::network::Link;
 using platform::network::Server;
 using platform::network::ServerOptions;
 
 namespace {
 
+std::unique_ptr<Link> websocket_to(int port) {
+  platform::net::Address server;
+  server.host = "127.0.0.1";
+  server.port = port;
+  return std::make_unique<Client>(server);
+}
+
 // A client whose lines wait in a queue for the test to take.
 class Peer {
  public:
-  Peer(int port, const std::string& first) {
-    platform::net::Address server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    client_.open(server, first,
-                 {nullptr,
-                  [this](const std::string& line) {
-                    std::lock_guard lock(mutex_);
-                    lines_.push_back(line);
-                    changed_.notify_all();
-                  },
-                  [this](const std::string& why) {
-                    std::lock_guard lock(mutex_);
-                    closed_ = why;
-                    changed_.notify_all();
-                  }});
+  Peer(int port, const std::string& first) : Peer(websocket_to(port), first) {}
+  Peer(std::unique_ptr<Link> link, const std::string& first) : link_(std::move(link)) {
+    link_->open(first, {nullptr,
+                        [this](const std::string& line) {
+                          std::lock_guard lock(mutex_);
+                          lines_.push_back(line);
+                          changed_.notify_all();
+                        },
+                        [this](const std::string& why) {
+                          std::lock_guard lock(mutex_);
+                          closed_ = why;
+                          changed_.notify_all();
+                        }});
   }
 
   // The lines up to the first that `wanted` accepts, which is the last; empty
@@ -75,7 +80,7 @@ class Peer {
   }
   // Every line taken so far.
   const std::vector<std::string>& all() const { return all_; }
-  void send(const std::string& line) { client_.send(line); }
+  void send(const std::string& line) { link_->send(line); }
 
  private:
   std::mutex mutex_;
@@ -83,7 +88,7 @@ class Peer {
   std::deque<std::string> lines_;
   std::vector<std::string> all_;
   std::string closed_;
-  Client client_;  // last: its handlers, which fill the rest, may run until it is gone
+  std::unique_ptr<Link> link_;  // last: its handlers, which fill the rest, may run until it is gone
 };
 
 ServerOptions test_options() {
@@ -111,10 +116,14 @@ std::string recording_of(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TEST(NetworkServer, HostJoinWatchAndTheStreamIsTheRoomsGame) {
+// The host over a WebSocket, as from another program, or through the link
+// of the program that runs the server: the same room either way.
+class NetworkServerHost : public testing::TestWithParam<bool> {};
+
+TEST_P(NetworkServerHost, HostJoinWatchAndTheStreamIsTheRoomsGame) {
   Server server(test_options());
   server.start();
-  Peer host(server.port(), "host");
+  Peer host(GetParam() ? server.link_here() : websocket_to(server.port()), "host");
   const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
   ASSERT_FALSE(seat.empty());
   const std::string room = seat.back().substr(9, 11);
@@ -174,6 +183,9 @@ TEST(NetworkServer, HostJoinWatchAndTheStreamIsTheRoomsGame) {
   EXPECT_FALSE(watcher.until_line("# end server").empty());
   EXPECT_NE(host.closed().find("1000"), std::string::npos) << host.closed();
 }
+
+INSTANTIATE_TEST_SUITE_P(OverEither, NetworkServerHost, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ItsOwnLink" : "WebSocket"; });
 
 TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
   ServerOptions options = test_options();

@@ -99,8 +99,7 @@ class Client::Loop {
       if (error) {
         const auto& reason = socket_.reason();
         if (reason.code != websocket::close_code::none)
-          return finish("closed by the server (" + std::to_string(reason.code) +
-                        (reason.reason.empty() ? "" : ": " + std::string(reason.reason.c_str())) + ")");
+          return finish(closed_by_the_server(reason.code, std::string(reason.reason.c_str())));
         return finish(error == websocket::error::closed ? "closed" : "connection lost: " + error.message());
       }
       const std::string line = beast::buffers_to_string(buffer_.data());
@@ -148,11 +147,9 @@ class Client::Loop {
   std::thread thread_;
 };
 
-Client::Client() : loop_(std::make_unique<Loop>()) {}
+Client::Client(net::Address server) : server_(std::move(server)), loop_(std::make_unique<Loop>()) {}
 Client::~Client() = default;
-void Client::open(const net::Address& server, const std::string& first, Handlers handlers) {
-  loop_->open(server, first, std::move(handlers));
-}
+void Client::open(const std::string& first, Handlers handlers) { loop_->open(server_, first, std::move(handlers)); }
 void Client::send(const std::string& line) { loop_->send(line); }
 void Client::close() { loop_->close(); }
 

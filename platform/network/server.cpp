@@ -16,9 +16,10 @@
 #include <thread>
 
 #include "platform/net/codes.h"
-#include "platform/network/connection.h"
+#include "platform/network/local_link.h"
 #include "platform/network/room.h"
 #include "platform/network/tick_timer.h"
+#include "platform/network/websocket_connection.h"
 
 namespace platform::network {
 
@@ -84,6 +85,13 @@ class Server::Loop final : public ConnectionOwner {
   std::string where() const {
     const std::string host = options_.bind.find(':') != std::string::npos ? '[' + options_.bind + ']' : options_.bind;
     return "ws://" + host + ':' + std::to_string(port_);
+  }
+
+  std::unique_ptr<Link> link_here() {
+    return make_local_link(io_, *this, [this](const std::shared_ptr<Connection>& connection) {
+      if (stopping_) return connection->close(boost::beast::websocket::close_code::going_away, "the server stops");
+      connections_[connection.get()] = connection;
+    });
   }
 
   void stop() {
@@ -158,7 +166,7 @@ class Server::Loop final : public ConnectionOwner {
     ++per_address_[address];
     // Lines are small and each is wanted at once.
     socket.set_option(tcp::no_delay(true), error);
-    auto connection = std::make_shared<Connection>(std::move(socket), *this, limits_);
+    auto connection = std::make_shared<WebSocketConnection>(std::move(socket), *this, limits_);
     connections_[connection.get()] = connection;
     connection->start();
   }
@@ -282,6 +290,7 @@ Server::~Server() = default;
 void Server::start() { loop_->start(); }
 int Server::port() const { return loop_->port(); }
 std::string Server::where() const { return loop_->where(); }
+std::unique_ptr<Link> Server::link_here() { return loop_->link_here(); }
 void Server::stop() { loop_->stop(); }
 
 }  // namespace platform::network

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/net/address.h"
+#include "platform/network/link.h"
 
 namespace platform::network {
 
@@ -45,6 +46,9 @@ class Server {
   int port() const;
   // Where it listens, as ws://ADDRESS:PORT.
   std::string where() const;
+  // A way in for the program that runs the server (the host's own seat),
+  // without a socket. The server must outlive it.
+  std::unique_ptr<Link> link_here();
   // Ends every room ("# end server"), closes every connection, waits for the
   // thread. Called again, nothing.
   void stop();

@@ -15,6 +15,7 @@
 
 #include "platform/files/whole_file.h"
 #include "platform/net/codes.h"
+#include "platform/network/client.h"
 #include "platform/network/server.h"
 #include "platform/sdl/desktop_places.h"
 
@@ -41,7 +42,10 @@ std::chrono::milliseconds retry_time() {
 
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> connect(std::unique_ptr<NetworkPlay> play,
                                                                const std::string& first) {
-  play->session = std::make_unique<NetworkSession>(play->address, first, retry_time());
+  NetworkSession::LinkMaker make_link = [address = play->address] { return std::make_unique<network::Client>(address); };
+  // The host's own seat goes straight into its server: no socket to itself.
+  if (play->server) make_link = [server = play->server.get()] { return server->link_here(); };
+  play->session = std::make_unique<NetworkSession>(play->address, std::move(make_link), first, retry_time());
   auto opened = play->session->open(answer_time);
   if (auto* end = std::get_if<SessionEnd>(&opened)) return *end;
   play->opened = std::get<NetworkSession::Opened>(opened);

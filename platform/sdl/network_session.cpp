@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/net/stream_lines.h"
-#include "platform/network/client.h"
+#include "platform/network/link.h"
 #include "platform/script/script.h"
 
 namespace platform::sdl {
@@ -38,38 +38,39 @@ std::optional<std::string> this_machines_address() {
   return found;
 }
 
-NetworkSession::NetworkSession(net::Address server, std::string first, std::chrono::milliseconds retry_for)
-    : server_(std::move(server)), first_(std::move(first)), retry_for_(retry_for) {
+NetworkSession::NetworkSession(net::Address server, LinkMaker make_link, std::string first,
+                               std::chrono::milliseconds retry_for)
+    : server_(std::move(server)), make_link_(std::move(make_link)), first_(std::move(first)), retry_for_(retry_for) {
   reconnector_ = std::thread([this] { reconnect(); });
 }
 
 NetworkSession::~NetworkSession() {
-  std::unique_ptr<network::Client> client;
+  std::unique_ptr<network::Link> link;
   {
     std::lock_guard lock(wake_);
     stopping_ = true;
     host_ = nullptr;
-    client = std::move(client_);
+    link = std::move(link_);
     wake_.wake_all();
   }
   reconnector_.join();
-  client.reset();  // its thread may be handing a line over: outside the lock
-  closed_clients_.clear();
+  link.reset();  // its thread may be handing a line over: outside the lock
+  closed_links_.clear();
 }
 
 void NetworkSession::connect(const std::string& first) {
-  auto client = std::make_unique<network::Client>();
-  network::Client* opening = client.get();
+  auto link = make_link_();
+  network::Link* opening = link.get();
   {
     std::lock_guard lock(wake_);
-    if (client_) closed_clients_.push_back(std::move(client_));
-    client_ = std::move(client);
+    if (link_) closed_links_.push_back(std::move(link_));
+    link_ = std::move(link);
     closed_why_.reset();
   }
-  network::Client::Handlers handlers;
+  network::Link::Handlers handlers;
   handlers.opened = [this, opening] {
     std::lock_guard lock(wake_);
-    if (client_.get() != opening) return;
+    if (link_.get() != opening) return;
     if (host_ && lost_) {
       lost_ = false;
       // Before the stream comes again: what was taken is skipped.
@@ -79,13 +80,13 @@ void NetworkSession::connect(const std::string& first) {
   };
   handlers.line = [this, opening](const std::string& text) {
     std::lock_guard lock(wake_);
-    if (client_.get() == opening) take(text);
+    if (link_.get() == opening) take(text);
   };
   handlers.closed = [this, opening](const std::string& why) {
     std::lock_guard lock(wake_);
-    if (client_.get() == opening) closed(why);
+    if (link_.get() == opening) closed(why);
   };
-  opening->open(server_, first, std::move(handlers));
+  opening->open(first, std::move(handlers));
 }
 
 void NetworkSession::take(const std::string& text) {
@@ -163,7 +164,7 @@ void NetworkSession::attach(NetworkWindowHost& host) {
 
 void NetworkSession::send(const std::string& line) {
   std::lock_guard lock(wake_);
-  if (client_ && !lost_) client_->send(line);
+  if (link_ && !lost_) link_->send(line);
 }
 
 void NetworkSession::reconnect() {
@@ -187,10 +188,10 @@ void NetworkSession::reconnect() {
         break;
       }
       wait = std::min<std::chrono::milliseconds>(wait * 2, longest_retry);
-      // The old client ends here, outside the lock: its thread may be
+      // The old link ends here, outside the lock: its thread may be
       // waiting for it.
-      std::vector<std::unique_ptr<network::Client>> ended;
-      ended.swap(closed_clients_);
+      std::vector<std::unique_ptr<network::Link>> ended;
+      ended.swap(closed_links_);
       lock.unlock();
       ended.clear();
       connect(again);

@@ -1,13 +1,14 @@
-// The window's connection to its room (platform/network/client.h): the first
+// The window's connection to its room (platform/network/link.h): the first
 // message (host, join or watch), the seat the server gives, every later line
 // handed to the host, and coming back after a drop with the seat's token,
 // tried again with a growing wait for as long as the server keeps the seat.
 //
-// Threads: the client's own hands lines over; a thread of this session's
-// makes the new connections; any thread may send.
+// Threads: the link's own hands lines over; a thread of this session's
+// makes the new links; any thread may send.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,16 +21,19 @@
 #include "platform/sdl/timed_wake.h"
 
 namespace platform::network {
-class Client;
+class Link;
 }
 
 namespace platform::sdl {
 
 class NetworkSession {
  public:
-  // `first` is the first message: "host", "join ROOM [TOKEN]" or "watch ROOM".
-  // A lost connection is tried again for `retry_for`.
-  NetworkSession(net::Address server, std::string first, std::chrono::milliseconds retry_for);
+  // A new link into the room's server, for each connection.
+  using LinkMaker = std::function<std::unique_ptr<network::Link>()>;
+  // `server` names where `make_link` leads, for the person. `first` is the
+  // first message: "host", "join ROOM [TOKEN]" or "watch ROOM". A lost
+  // connection is tried again for `retry_for`.
+  NetworkSession(net::Address server, LinkMaker make_link, std::string first, std::chrono::milliseconds retry_for);
   ~NetworkSession();
   NetworkSession(const NetworkSession&) = delete;
   NetworkSession& operator=(const NetworkSession&) = delete;
@@ -47,17 +51,18 @@ class NetworkSession {
 
  private:
   void connect(const std::string& first);
-  void take(const std::string& text);  // the client's thread
-  void closed(const std::string& why);  // the client's thread
+  void take(const std::string& text);  // the link's thread
+  void closed(const std::string& why);  // the link's thread
   void reconnect();                     // this session's thread
 
   const net::Address server_;
+  const LinkMaker make_link_;
   const std::string first_;
   const std::chrono::milliseconds retry_for_;
 
   TimedWake wake_;  // guards everything below
-  std::unique_ptr<network::Client> client_;
-  std::vector<std::unique_ptr<network::Client>> closed_clients_;  // ended on this session's thread
+  std::unique_ptr<network::Link> link_;
+  std::vector<std::unique_ptr<network::Link>> closed_links_;  // ended on this session's thread
   NetworkWindowHost* host_ = nullptr;
   std::vector<std::string> early_;  // lines before attach
   std::optional<NetworkSeat> seat_;

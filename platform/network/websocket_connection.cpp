@@ -1,4 +1,4 @@
-#include "platform/network/connection.h"
+#include "platform/network/websocket_connection.h"
 
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http/read.hpp>
@@ -11,16 +11,16 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 
-Connection::Connection(boost::asio::ip::tcp::socket socket, ConnectionOwner& owner, const ConnectionLimits& limits)
+WebSocketConnection::WebSocketConnection(boost::asio::ip::tcp::socket socket, ConnectionOwner& owner, const ConnectionLimits& limits)
     : socket_(std::move(socket)), owner_(owner), limits_(limits), first_message_timer_(socket_.get_executor()) {
   boost::system::error_code error;
   const auto endpoint = beast::get_lowest_layer(socket_).socket().remote_endpoint(error);
   if (!error) peer_address_ = endpoint.address().to_string();
 }
 
-void Connection::start() { read_request(); }
+void WebSocketConnection::start() { read_request(); }
 
-void Connection::read_request() {
+void WebSocketConnection::read_request() {
   beast::get_lowest_layer(socket_).expires_after(limits_.handshake);
   http::async_read(beast::get_lowest_layer(socket_), buffer_, request_,
                    [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
@@ -46,7 +46,7 @@ void Connection::read_request() {
                    });
 }
 
-void Connection::accept() {
+void WebSocketConnection::accept() {
   beast::get_lowest_layer(socket_).expires_never();
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = limits_.handshake;
@@ -66,7 +66,7 @@ void Connection::accept() {
   });
 }
 
-void Connection::read_message() {
+void WebSocketConnection::read_message() {
   socket_.async_read(buffer_, [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
     if (error) return over();
     const std::string text = beast::buffers_to_string(buffer_.data());
@@ -82,7 +82,7 @@ void Connection::read_message() {
   });
 }
 
-void Connection::take(const std::string& text) {
+void WebSocketConnection::take(const std::string& text) {
   const auto now = std::chrono::steady_clock::now();
   if (now - window_start_ >= std::chrono::seconds(1)) {
     window_start_ = now;
@@ -95,18 +95,13 @@ void Connection::take(const std::string& text) {
   owner_.message(shared_from_this(), std::get<net::ClientMessage>(parsed));
 }
 
-void Connection::send(const std::string& line) { queue(line, false, {}); }
+void WebSocketConnection::send(const std::string& line) { queue(line, false, {}); }
 
-void Connection::refuse(const std::string& reason, websocket::close_code code) {
-  send("# refused " + reason);
-  close(code, reason);
-}
-
-void Connection::close(websocket::close_code code, const std::string& reason) {
+void WebSocketConnection::close(websocket::close_code code, const std::string& reason) {
   queue({}, true, websocket::close_reason(code, reason));
 }
 
-void Connection::queue(std::string text, bool closing, websocket::close_reason reason) {
+void WebSocketConnection::queue(std::string text, bool closing, websocket::close_reason reason) {
   if (closing_ || over_) return;
   if (!closing && out_bytes_ + text.size() > limits_.queued_bytes) {
     // A client that reads no more: what waits is dropped, behind the line
@@ -128,7 +123,7 @@ void Connection::queue(std::string text, bool closing, websocket::close_reason r
   if (open_ && out_.size() == 1) write_next();
 }
 
-void Connection::write_next() {
+void WebSocketConnection::write_next() {
   Out& next = out_.front();
   if (next.closing) {
     socket_.async_close(next.reason, [self = shared_from_this()](const beast::error_code&) {
@@ -146,7 +141,7 @@ void Connection::write_next() {
                       });
 }
 
-void Connection::over() {
+void WebSocketConnection::over() {
   if (over_) return;
   over_ = true;
   closing_ = true;

@@ -1,0 +1,68 @@
+// A client's WebSocket connection on the server: the upgrade (with its time
+// limit and the Origin check), then one text message at a time in, each read
+// strictly, and a queue of lines out (one write outstanding at a time). A
+// connection that breaks a limit is refused with a reason and closed.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "platform/network/connection.h"
+
+namespace platform::network {
+
+struct ConnectionLimits {
+  std::chrono::milliseconds handshake{5000};      // the upgrade, and the first message after it
+  std::chrono::milliseconds idle{10000};          // pinged at half of it, closed at all of it
+  int messages_per_second = 50;
+  std::size_t queued_bytes = 8 * 1024 * 1024;     // a client that reads no more
+};
+
+class WebSocketConnection final : public Connection {
+ public:
+  WebSocketConnection(boost::asio::ip::tcp::socket socket, ConnectionOwner& owner, const ConnectionLimits& limits);
+
+  void start();
+
+  void send(const std::string& line) override;
+  void close(boost::beast::websocket::close_code code, const std::string& reason) override;
+
+ private:
+  void read_request();
+  void accept();
+  void read_message();
+  void take(const std::string& text);
+  void queue(std::string text, bool closing, boost::beast::websocket::close_reason reason);
+  void write_next();
+  void over();
+
+  struct Out {
+    std::string text;
+    bool closing = false;
+    boost::beast::websocket::close_reason reason;
+  };
+
+  boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
+  ConnectionOwner& owner_;
+  ConnectionLimits limits_;
+  boost::beast::flat_buffer buffer_;
+  boost::beast::http::request<boost::beast::http::string_body> request_;
+  boost::asio::steady_timer first_message_timer_;
+  std::deque<Out> out_;
+  std::size_t out_bytes_ = 0;
+  bool open_ = false;     // the WebSocket is up
+  bool closing_ = false;  // a close is queued or sent: nothing more goes out
+  bool over_ = false;
+  std::chrono::steady_clock::time_point window_start_{};
+  int messages_in_window_ = 0;
+};
+
+}  // namespace platform::network
