@@ -115,12 +115,11 @@ def times_to_effect(presser, key, watched, timeout=10):
     return times
 
 
-def loopback_round_trip(port, prefix=()):
-    """Seconds a TCP connect to 127.0.0.1 takes, where the prefix runs it (the
-    host's namespace)."""
+def loopback_round_trip(port):
+    """Seconds a TCP connect to 127.0.0.1 takes."""
     probe = ("import socket, time; t = time.monotonic(); "
              f"socket.create_connection(('127.0.0.1', {port}), timeout=10).close(); print(time.monotonic() - t)")
-    return float(subprocess.run([*prefix, sys.executable, "-c", probe], capture_output=True, text=True, timeout=30,
+    return float(subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, timeout=30,
                                 check=True).stdout)
 
 
@@ -297,8 +296,6 @@ def measured_session(stack, figures, program, floor_program, network, measure_us
     trips += round_trips()
     figures["moves"] = match_moves(host, friend)
     figures["round trip"] = statistics.median(trips + round_trips())
-    figures["host round trip"] = statistics.median(1000 * loopback_round_trip(port, host_prefix)
-                                                   for _ in range(ROUND_TRIPS))
     return figures
 
 
@@ -395,34 +392,30 @@ def key_rows(offline, sessions):
     offline_menu, offline_move = max(offline["menu keys"]), max(offline["moves"])
     for figures in sessions:
         delay, trip = figures["delay"], figures["round trip"]
-        host_trip = figures["host round trip"]
         where = "on 127.0.0.1" if delay == 0 else f"{delay} ms added each way"
 
-        def row(what, times, offline_worst, round_trip, trip_name):
-            goal = offline_worst + round_trip + TICK_MS
+        def row(what, times, offline_worst, round_trip):
+            """Against the round trip, or, for the host's own seat, none: its
+            seat is inside its server."""
+            goal = offline_worst + (round_trip or 0) + TICK_MS
+            trip_text = f"the round trip {round_trip:.0f} ms" if round_trip is not None else \
+                "no round trip (the host's seat is inside its server)"
             rows.append(Measurement(
                 f"Key to picture, {where}: {what}", spread(times),
-                f"at most the offline worst {offline_worst:.0f} ms, {trip_name} {round_trip:.0f} ms and a tick: "
-                f"{goal:.0f} ms", max(times) <= goal))
+                f"at most the offline worst {offline_worst:.0f} ms, {trip_text} and a tick: {goal:.0f} ms",
+                max(times) <= goal))
 
         host_own, friend_sees = figures["menu"]
         own, seen = figures["moves"]
-        row("the host's Down or Up in the menu, in its own window", host_own, offline_menu, host_trip,
-            "its round trip to its own server")
-        row("the host's Down or Up in the menu, in the joined window", friend_sees, offline_menu, trip,
-            "the round trip")
+        row("the host's Down or Up in the menu, in its own window", host_own, offline_menu, None)
+        row("the host's Down or Up in the menu, in the joined window", friend_sees, offline_menu, trip)
         row("the host's direction key in a match, in its own window (the move's first pixel)", own["host"],
-            offline_move, host_trip, "its round trip to its own server")
-        row("the joined player's direction key in a match, in its own window", own["friend"], offline_move,
-            trip, "the round trip")
-        row("the host's direction key, in the joined window", seen["friend"], offline_move, trip,
-            "the round trip")
-        row("the joined player's direction key, in the host's window", seen["host"], offline_move, trip,
-            "the round trip")
+            offline_move, None)
+        row("the joined player's direction key in a match, in its own window", own["friend"], offline_move, trip)
+        row("the host's direction key, in the joined window", seen["friend"], offline_move, trip)
+        row("the joined player's direction key, in the host's window", seen["host"], offline_move, trip)
         rows.append(Measurement(f"Round trip, {where}: a TCP connect from the joined window's side to the "
-                                "server's port, median of the session's",
-                                f"{trip:.1f} ms (the host to its own server {host_trip:.1f} ms)",
-                                "stated", True))
+                                "server's port, median of the session's", f"{trip:.1f} ms", "stated", True))
     return rows
 
 
@@ -454,10 +447,12 @@ def in_step_row(figures):
 
 USE_MISSED = (
     "Where the processor time goes past the offline window's: the offline window in an idle match wakes once a "
-    "tick and draws when the clock changes; a joined window also wakes its connection's thread for each line of "
-    "the stream (a `# known` every tick) and its game's thread a second time a tick, and the host window also "
-    "runs the server: its tick timer, the room process's pipe there and back, and a line to each of two sockets "
-    "every tick. (The stream's lines no longer wake the window's own thread for its card as well.)")
+    "tick. A joined window also wakes its connection's thread for each mark, every other tick. The host window's "
+    "own seat goes straight into its server, with no socket, but the server wakes every other tick for the "
+    "room's turn and sends the joined window its mark. Each such wake-up costs far more than the work in it: on "
+    "this machine a small loopback send takes about 65 µs of processor after 10 ms asleep against 10 µs back to "
+    "back, and on 127.0.0.1 the sender also does the receiver's half of TCP and wakes its thread. The marks come "
+    "every other tick because a key's picture may come at most one tick later than a round trip.")
 
 
 def write_section(path, rows, where, delays_measured):

@@ -102,7 +102,8 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::st
   } catch (const std::exception& failed) {
     return SessionEnd{1, std::string("cannot host a room: ") + failed.what()};
   }
-  // Its own server, where it listens: loopback when it listens everywhere.
+  // Where its own server listens (loopback when everywhere), as its messages
+  // name it; its own seat goes in through the server's link, not a socket.
   play->address.host = !listens_everywhere(options.bind) ? options.bind : options.bind == "::" ? "::1" : "127.0.0.1";
   play->address.port = play->server->port();
   auto connected = connect(std::move(play), "host");
