@@ -27,6 +27,7 @@ wirefilter) is stopped and removed on every path.
 """
 import contextlib
 import os
+import random
 import re
 import shutil
 import signal
@@ -39,7 +40,7 @@ import time
 
 import window_figures
 from window_figures import (DESKTOP, GREY, INTERVAL, RED, TICK_MS, WINDOW, Measurement, Use, colour_at, machine,
-                            play_and_measure, processor_seconds, random_phase, start_floors, wait_until_still)
+                            play_and_measure, processor_seconds, start_floors, wait_until_still)
 import x_session  # noqa: E402  (on the path window_figures puts it)
 from picture_compare import FRAME_HEIGHT, picture_area
 from window_network_faults import DelayedNetwork, Server, moves
@@ -88,6 +89,14 @@ class Window:
     def close(self):
         self.game.stop()
         self.server.close()
+
+
+def random_turn_phase():
+    """A wait that puts the next press anywhere in the room's turn. The room
+    tells its marks every other tick and the last effect was seen at one of
+    them, so a phase within one tick (the offline window's) would press at
+    much the same moment of the turn every time."""
+    time.sleep(random.uniform(0.1, 0.1 + 2 * TICK_MS / 1000))
 
 
 def times_to_effect(presser, key, watched, timeout=10):
@@ -158,7 +167,7 @@ def menu_keys(host, friend):
     """Only the host's keys drive the menu: its own picture, and the friend's."""
     own, seen = [], []
     for number in range(MENU_KEYS):
-        random_phase()
+        random_turn_phase()
         key, item = ("Down", (105, 123)) if number % 2 == 0 else ("Up", (105, 115))
         shows = (lambda colour: colour == GREY)
         times = times_to_effect(host, key, [(host, item, shows), (friend, item, shows)])
@@ -179,7 +188,7 @@ def match_moves(host, friend):
     ball, mover = (100, 100), None
     moved = lambda colour: colour not in (RED, None)  # noqa: E731
     for key, step in MOVE_KEYS:
-        random_phase()
+        random_turn_phase()
         order = [mover] if mover else seats
         for presser in order:
             other = friend if presser is host else host
