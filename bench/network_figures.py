@@ -20,7 +20,8 @@ it". Every window runs in a private Xvfb of its own (1024 x 768, the 960 x
   room's picture at the known tick; cards lie near the foot, left out).
 - Processor use in the menu and in an idle two-player match, host and joined
   window at once, each beside floor programs in its own X server; against
-  the offline window's figures, each taken as times its floor.
+  the offline window's figures, each taken as times its floor. The host's
+  server thread (named so) is also given apart, and the host without it.
 
 Everything started here (windows, X servers, servers, namespaces, links,
 wirefilter) is stopped and removed on every path.
@@ -56,6 +57,7 @@ CLOCK_SPEED = 20
 PLAYED_TICKS = round(10 * 60 * 1000 / TICK_MS)  # ten minutes of the match
 IN_STEP_GOAL_MS = 1000
 CPU_TIMES_OFFLINE = 1.5
+SERVER_THREAD = "turfwick-server"  # the name the server gives its thread
 ROUND_TRIPS = 5
 CARD_FREE_ROWS = 140  # frame rows above every card (they lie near the foot)
 WHOLE_RUN_SECONDS = 900
@@ -216,22 +218,36 @@ def room_processes(pid):
     return children
 
 
+def server_thread_seconds(pid):
+    """Time on a processor of the program's server thread (named so), to the
+    nanosecond."""
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with contextlib.suppress(OSError):
+            if open(f"/proc/{pid}/task/{task}/comm").read().strip() == SERVER_THREAD:
+                return int(open(f"/proc/{pid}/task/{task}/schedstat").read().split()[0]) / 1e9
+    raise RuntimeError(f"no thread {SERVER_THREAD} in the host window")
+
+
 def network_use(floor_program, host, friend):
     """Processor use of both windows over one interval, each beside floor
-    programs in its own X server; with the host's room process's."""
+    programs in its own X server; with the host's server thread's and its
+    room process's."""
     with contextlib.ExitStack() as floors:
         uses = [Use(window.game, start_floors(floors, window.server, floor_program)) for window in (host, friend)]
         room = room_processes(host.game.process.pid)
         before = sum(processor_seconds(pid) for pid in room)
+        server_before = server_thread_seconds(host.game.process.pid)
         started = time.monotonic()
         for use in uses:
             use.start()
         time.sleep(INTERVAL)
         figures = [use.stop() for use in uses]
-        room_percent = 100 * (sum(processor_seconds(pid) for pid in room) - before) / (time.monotonic() - started)
+        elapsed = time.monotonic() - started
+        server_percent = 100 * (server_thread_seconds(host.game.process.pid) - server_before) / elapsed
+        room_percent = 100 * (sum(processor_seconds(pid) for pid in room) - before) / elapsed
     for window in (host, friend):
         window.game.find_window()  # the keys' focus again, which a floor's window took
-    return {"host": figures[0], "friend": figures[1], "room": room_percent}
+    return {"host": figures[0], "friend": figures[1], "server": server_percent, "room": room_percent}
 
 
 def delayed_network(stack, folder, delay):
@@ -437,11 +453,14 @@ def use_rows(offline, session):
         for seat, who in (("host", "the host window (its server inside it)"), ("friend", "the joined window")):
             game, floor = session[screen][seat]
             times = (game / floor) / offline_ratio
-            room = f"; the host's room process {session[screen]['room']:.2f} %" if seat == "host" else ""
+            server = session[screen]["server"]
+            parts = (f"; of it, its server's thread {server:.2f} %, the rest "
+                    f"{((game - server) / floor) / offline_ratio:.2f} times the offline window's; "
+                    f"the host's room process {session[screen]['room']:.2f} %") if seat == "host" else ""
             rows.append(Measurement(
                 f"Processor use {name}, {who}, on 127.0.0.1, beside the floor programs",
                 f"{game:.2f} % of one core, {game / floor:.1f} times its floor; offline {offline_game:.2f} %, "
-                f"{offline_ratio:.1f} times its floor: {times:.2f} times{room}",
+                f"{offline_ratio:.1f} times its floor: {times:.2f} times{parts}",
                 f"at most {CPU_TIMES_OFFLINE:g} times the offline window's", times <= CPU_TIMES_OFFLINE))
     return rows
 

@@ -1,5 +1,6 @@
 #include "platform/network/server.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 namespace {
+
+constexpr const char* server_thread_name = "turfwick-server";
 
 // A test hook: TURFWICK_NET_CLOCK_SPEED=N runs every room's clock N times
 // faster than real time, so that a test may play a match to full time.
@@ -77,7 +80,11 @@ class Server::Loop final : public ConnectionOwner {
     port_ = acceptor_.local_endpoint().port();
     accept_next();
     tick_timer_.start();
-    thread_ = std::thread([this] { io_.run(); });
+    thread_ = std::thread([this] {
+      // Named, so that a person (top -H) and the benchmarks can tell it from the game's.
+      pthread_setname_np(pthread_self(), server_thread_name);
+      io_.run();
+    });
   }
 
   int port() const { return port_; }
