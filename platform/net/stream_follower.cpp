@@ -18,8 +18,7 @@ void StreamFollower::reconnected() {
 
 StreamFollower::Taken StreamFollower::take(const ServerLine& line) {
   using Kind = ServerLine::Kind;
-  if (line.kind != Kind::start && line.kind != Kind::keys && line.kind != Kind::known && line.kind != Kind::digest)
-    return {};
+  if (!is_stream_line(line.kind)) return {};
   if (line.kind == Kind::start) {
     if (start_ && line.text != start_text_) return {false, "the room's start changed"};
     if (start_ && !replaying_) return {false, "a second start"};

@@ -116,6 +116,11 @@ std::variant<ServerLine, Malformed> parse_comment(const Words& w, std::string_vi
 
 }  // namespace
 
+bool is_stream_line(ServerLine::Kind kind) {
+  using Kind = ServerLine::Kind;
+  return kind == Kind::start || kind == Kind::keys || kind == Kind::known || kind == Kind::digest;
+}
+
 std::variant<ServerLine, Malformed> parse_server_line(std::string_view text) {
   if (text.size() > max_message_bytes) return Malformed{"line too long"};
   const auto words = strict_words(text);

@@ -35,6 +35,10 @@ struct ServerLine {
   std::string text;
 };
 
+// The stream's own lines (start, keys, known, digest), as against the room's
+// news about its seats and its end.
+bool is_stream_line(ServerLine::Kind kind);
+
 std::variant<ServerLine, Malformed> parse_server_line(std::string_view text);
 std::string server_line_text(const ServerLine& line);
 

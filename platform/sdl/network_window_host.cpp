@@ -162,9 +162,7 @@ void NetworkWindowHost::line(const net::ServerLine& line) {
     if (change.end) end_with(*change.end);
     // The stream's own lines (a few each tick) leave the card as it is: the
     // window is not woken for them.
-    const bool stream_line =
-        line.kind == Kind::start || line.kind == Kind::keys || line.kind == Kind::known || line.kind == Kind::digest;
-    card_may_change = !stream_line || change.end.has_value();
+    card_may_change = !net::is_stream_line(line.kind) || change.end.has_value();
     wake_.wake_all();
   }
   if (card_may_change) card_changed();
