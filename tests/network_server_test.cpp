@@ -4,9 +4,11 @@
 // stream is a recording the runner plays to the room's digests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -186,6 +188,41 @@ TEST_P(NetworkServerHost, HostJoinWatchAndTheStreamIsTheRoomsGame) {
 
 INSTANTIATE_TEST_SUITE_P(OverEither, NetworkServerHost, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ItsOwnLink" : "WebSocket"; });
+
+// A pause that comes while the room's process works out a key's tick: that
+// tick, once answered, is where the room stands for its watchers too. The
+// room program here is the runner with each answer that carries a key held
+// back half a second.
+TEST(NetworkServer, APauseDuringAnAnswerStandsTheWatchersWhereThePlayersStand) {
+  testing_support::TempDir dir;
+  const auto slow = dir / "slow-room";
+  std::ofstream(slow) << "#!/bin/sh\n"
+                      << testing_support::headless_command << " \"$@\" | while IFS= read -r line; do\n"
+                      << "  case $line in 'at '*) late=1 ;; reached*) [ -n \"$late\" ] && sleep 0.5; late= ;; esac\n"
+                      << "  printf '%s\\n' \"$line\"\n"
+                      << "done\n";
+  std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+  ServerOptions options = test_options();
+  options.room_program = slow.string();
+  Server server(options);
+  server.start();
+  Peer host(server.port(), "host");
+  const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
+  ASSERT_FALSE(seat.empty());
+  Peer watcher(server.port(), "watch " + seat.back().substr(9, 11));
+  ASSERT_FALSE(host.until_line("# watchers 1").empty());
+  ASSERT_FALSE(host.until(known_from(12)).empty());
+
+  host.send("key enter");
+  std::this_thread::sleep_for(250ms);
+  host.send("pause");
+  ASSERT_FALSE(host.until_line("# paused 1").empty());
+  const auto answered = host.until([](const std::string& line) { return starts(line, "# known "); });
+  ASSERT_FALSE(answered.empty());
+  EXPECT_TRUE(std::any_of(answered.begin(), answered.end(), [](const auto& line) { return starts(line, "at "); }))
+      << "the key's tick was not answered after the pause";
+  EXPECT_FALSE(watcher.until_line(answered.back()).empty()) << "the watchers were not told " << answered.back();
+}
 
 TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
   ServerOptions options = test_options();

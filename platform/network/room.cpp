@@ -234,12 +234,13 @@ void Room::answer(const std::string& line) {
 // The players are told every mark; watchers, whose keys never count, every
 // other one: they settle a few ticks further behind, where the marks come
 // before they are needed, and the room sends a quarter fewer lines. Once the
-// room stands, watchers are told where it stands.
+// room stands, watchers are told where it stands, and so of every mark after:
+// the answer to an advance already out when a pause came still moves it.
 void Room::tell_known() {
   const std::string line = "# known " + std::to_string(known_);
   for (const Seat& seat : seats_)
     if (seat.connection) seat.connection->send(line);
-  if (known_ >= watchers_known_ + net::watcher_mark_ticks) tell_watchers_known();
+  if (!running() || known_ >= watchers_known_ + net::watcher_mark_ticks) tell_watchers_known();
 }
 
 void Room::tell_watchers_known() {
