@@ -21,7 +21,9 @@ it". Every window runs in a private Xvfb of its own (1024 x 768, the 960 x
 - Processor use in the menu and in an idle two-player match, host and joined
   window at once, each beside floor programs in its own X server; against
   the offline window's figures, each taken as times its floor. The host's
-  server thread (named so) is also given apart, and the host without it.
+  server thread (named so) is also given apart, and the host without it,
+  beside turfwick-mark-floor (next to the floor program): the least a
+  thread of its own costs here to wake for each turn and send one mark.
 
 Everything started here (windows, X servers, servers, namespaces, links,
 wirefilter) is stopped and removed on every path.
@@ -58,6 +60,7 @@ PLAYED_TICKS = round(10 * 60 * 1000 / TICK_MS)  # ten minutes of the match
 IN_STEP_GOAL_MS = 1000
 CPU_TIMES_OFFLINE = 1.5
 SERVER_THREAD = "turfwick-server"  # the name the server gives its thread
+MARK_FLOOR, MARK_THREAD = "turfwick-mark-floor", "turfwick-marks"  # beside the floor program
 ROUND_TRIPS = 5
 CARD_FREE_ROWS = 140  # frame rows above every card (they lie near the foot)
 WHOLE_RUN_SECONDS = 900
@@ -218,36 +221,62 @@ def room_processes(pid):
     return children
 
 
-def server_thread_seconds(pid):
-    """Time on a processor of the program's server thread (named so), to the
+def thread_seconds(pid, name):
+    """Time on a processor of the program's thread of that name, to the
     nanosecond."""
     for task in os.listdir(f"/proc/{pid}/task"):
         with contextlib.suppress(OSError):
-            if open(f"/proc/{pid}/task/{task}/comm").read().strip() == SERVER_THREAD:
+            if open(f"/proc/{pid}/task/{task}/comm").read().strip() == name:
                 return int(open(f"/proc/{pid}/task/{task}/schedstat").read().split()[0]) / 1e9
-    raise RuntimeError(f"no thread {SERVER_THREAD} in the host window")
+    raise RuntimeError(f"no thread {name} in process {pid}")
+
+
+def has_thread(pid, name):
+    with contextlib.suppress(RuntimeError):
+        return thread_seconds(pid, name) >= 0
+    return False
+
+
+@contextlib.contextmanager
+def mark_floor(program):
+    """turfwick-mark-floor, running, once its thread has its name."""
+    floor = subprocess.Popen([program])
+    try:
+        x_session.wait_for(lambda: has_thread(floor.pid, MARK_THREAD), 10, "the mark floor's thread")
+        yield floor
+    finally:
+        floor.terminate()
+        floor.wait()
 
 
 def network_use(floor_program, host, friend):
     """Processor use of both windows over one interval, each beside floor
-    programs in its own X server; with the host's server thread's and its
-    room process's."""
+    programs in its own X server; with the host's server thread's, its room
+    process's and the mark floor's beside it."""
     with contextlib.ExitStack() as floors:
         uses = [Use(window.game, start_floors(floors, window.server, floor_program)) for window in (host, friend)]
+        marks = floors.enter_context(mark_floor(os.path.join(os.path.dirname(floor_program), MARK_FLOOR)))
         room = room_processes(host.game.process.pid)
         before = sum(processor_seconds(pid) for pid in room)
-        server_before = server_thread_seconds(host.game.process.pid)
+        server_before = thread_seconds(host.game.process.pid, SERVER_THREAD)
+        marks_before = thread_seconds(marks.pid, MARK_THREAD)
         started = time.monotonic()
         for use in uses:
             use.start()
         time.sleep(INTERVAL)
         figures = [use.stop() for use in uses]
         elapsed = time.monotonic() - started
-        server_percent = 100 * (server_thread_seconds(host.game.process.pid) - server_before) / elapsed
-        room_percent = 100 * (sum(processor_seconds(pid) for pid in room) - before) / elapsed
+
+        def percent(seconds, since):
+            return 100 * (seconds - since) / elapsed
+
+        server_percent = percent(thread_seconds(host.game.process.pid, SERVER_THREAD), server_before)
+        marks_percent = percent(thread_seconds(marks.pid, MARK_THREAD), marks_before)
+        room_percent = percent(sum(processor_seconds(pid) for pid in room), before)
     for window in (host, friend):
         window.game.find_window()  # the keys' focus again, which a floor's window took
-    return {"host": figures[0], "friend": figures[1], "server": server_percent, "room": room_percent}
+    return {"host": figures[0], "friend": figures[1], "server": server_percent, "marks": marks_percent,
+            "room": room_percent}
 
 
 def delayed_network(stack, folder, delay):
@@ -462,6 +491,14 @@ def use_rows(offline, session):
                 f"{game:.2f} % of one core, {game / floor:.1f} times its floor; offline {offline_game:.2f} %, "
                 f"{offline_ratio:.1f} times its floor: {times:.2f} times{parts}",
                 f"at most {CPU_TIMES_OFFLINE:g} times the offline window's", times <= CPU_TIMES_OFFLINE))
+        # What the goal leaves the host's server thread, were the rest of the
+        # host the offline window, against the least such a thread costs here.
+        left = (CPU_TIMES_OFFLINE - 1) * offline_game * session[screen]["host"][1] / offline_floor
+        rows.append(Measurement(
+            f"The host's server thread {name}, against the mark floor beside it (`turfwick-mark-floor`: a "
+            "thread of its own that sleeps to every other tick and sends one mark on 127.0.0.1)",
+            f"{session[screen]['server']:.2f} % of one core; the floor {session[screen]['marks']:.2f} %; the "
+            f"goal above leaves the thread {left:.2f} %", "stated", True))
     return rows
 
 
@@ -479,8 +516,10 @@ USE_MISSED = (
     "own seat goes straight into its server, with no socket, but the server wakes every other tick for the "
     "room's turn and sends the joined window its mark. Each such wake-up costs far more than the work in it: on "
     "this machine a small loopback send takes about 65 µs of processor after 10 ms asleep against 10 µs back to "
-    "back, and on 127.0.0.1 the sender also does the receiver's half of TCP and wakes its thread. The marks come "
-    "every other tick because a key's picture may come at most one tick later than a round trip.")
+    "back, and on 127.0.0.1 the sender also does the receiver's half of TCP and wakes its thread. The mark "
+    "floor's row gives the least a thread of its own costs for that, beside what the goal leaves the host's "
+    "server thread. The marks come every other tick because a key's picture may come at most one tick later "
+    "than a round trip.")
 
 
 def write_section(path, rows, where, delays_measured):
