@@ -192,13 +192,13 @@ INSTANTIATE_TEST_SUITE_P(OverEither, NetworkServerHost, testing::Values(false, t
 // A pause that comes while the room's process works out a key's tick: that
 // tick, once answered, is where the room stands for its watchers too. The
 // room program here is the runner with each answer that carries a key held
-// back half a second.
+// back a second.
 TEST(NetworkServer, APauseDuringAnAnswerStandsTheWatchersWhereThePlayersStand) {
   testing_support::TempDir dir;
   const auto slow = dir / "slow-room";
   std::ofstream(slow) << "#!/bin/sh\n"
                       << testing_support::headless_command << " \"$@\" | while IFS= read -r line; do\n"
-                      << "  case $line in 'at '*) late=1 ;; reached*) [ -n \"$late\" ] && sleep 0.5; late= ;; esac\n"
+                      << "  case $line in 'at '*) late=1 ;; reached*) [ -n \"$late\" ] && sleep 1; late= ;; esac\n"
                       << "  printf '%s\\n' \"$line\"\n"
                       << "done\n";
   std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
@@ -214,7 +214,7 @@ TEST(NetworkServer, APauseDuringAnAnswerStandsTheWatchersWhereThePlayersStand) {
   ASSERT_FALSE(host.until(known_from(12)).empty());
 
   host.send("key enter");
-  std::this_thread::sleep_for(250ms);
+  std::this_thread::sleep_for(300ms);  // the key's turn has asked by then, its answer not yet come
   host.send("pause");
   ASSERT_FALSE(host.until_line("# paused 1").empty());
   const auto answered = host.until([](const std::string& line) { return starts(line, "# known "); });
