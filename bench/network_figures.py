@@ -522,12 +522,14 @@ USE_MISSED = (
     "than a round trip.")
 
 
-OWN_KEY_MISSED = (
-    "Where the host's own key goes past its goal: a key that comes just after the room's turn lands on the "
-    "tick after the next, one tick later than offline, which is the whole of the goal's tick; its tick then "
-    "waits on the room process's answer and the wake-ups between the threads (window, server, room process, "
-    "game), about a millisecond here. A run whose worst press falls at that moment of the turn shows it; the "
-    "host's seat is given no round trip for it.")
+KEY_MISSED = (
+    "Where a key goes past its goal: a key that comes just after the room's turn lands on the tick after the "
+    "next, one tick later than offline, which is the whole of the goal's tick; its tick then waits on the room "
+    "process's answer and the wake-ups between the threads and programs on its way, about a millisecond here, "
+    "on top of the round trip (the host's seat is given none). So every row's worst case sits on its goal, and "
+    "whether a run shows it over depends on its worst press catching that moment of the turn, and on the "
+    "offline worst it is held against, itself the worst of a few presses, which moves by several milliseconds "
+    "from run to run.")
 
 
 def write_section(path, rows, where, delays_measured):
@@ -556,8 +558,8 @@ def write_section(path, rows, where, delays_measured):
     ]
     if any(not row.met for row in rows if row.figure.startswith("Processor use")):
         lines += ["", USE_MISSED]
-    if any(not row.met for row in rows if "no round trip" in row.goal):
-        lines += ["", OWN_KEY_MISSED]
+    if any(not row.met for row in rows if row.figure.startswith("Key to picture")):
+        lines += ["", KEY_MISSED]
     if skipped:
         lines += ["", "Not measured at " + ", ".join(f"{delay} ms" for delay in skipped) +
                   ": the namespaces need root, `ip`, `vde_switch` and `wirefilter`."]
