@@ -493,7 +493,7 @@ def use_rows(offline, session):
                 f"at most {CPU_TIMES_OFFLINE:g} times the offline window's", times <= CPU_TIMES_OFFLINE))
         # What the goal leaves the host's server thread, were the rest of the
         # host the offline window, against the least such a thread costs here.
-        left = (CPU_TIMES_OFFLINE - 1) * offline_game * session[screen]["host"][1] / offline_floor
+        left = (CPU_TIMES_OFFLINE - 1) * offline_ratio * session[screen]["host"][1]
         rows.append(Measurement(
             f"The host's server thread {name}, against the mark floor beside it (`turfwick-mark-floor`: a "
             "thread of its own that sleeps to every other tick and sends one mark on 127.0.0.1)",

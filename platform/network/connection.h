@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/net/messages.h"
 
@@ -51,6 +52,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  protected:
   Connection() = default;
+  // A message from the client, read strictly whichever way it came: handed
+  // to the owner, or refused.
+  void take_message(ConnectionOwner& owner, const std::string& text) {
+    const auto parsed = net::parse_client_message(text);
+    if (const auto* malformed = std::get_if<net::Malformed>(&parsed)) return refuse("malformed message: " + malformed->why);
+    owner.message(shared_from_this(), std::get<net::ClientMessage>(parsed));
+  }
+
   std::string peer_address_;
 };
 

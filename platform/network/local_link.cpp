@@ -44,10 +44,7 @@ class LocalConnection final : public Connection {
 
   // A line of the link's, read as strictly as one from the network.
   void take(const std::string& text) {
-    if (over_) return;
-    const auto parsed = net::parse_client_message(text);
-    if (const auto* malformed = std::get_if<net::Malformed>(&parsed)) return refuse("malformed message: " + malformed->why);
-    owner_.message(shared_from_this(), std::get<net::ClientMessage>(parsed));
+    if (!over_) take_message(owner_, text);
   }
 
   void opened() {

@@ -89,10 +89,8 @@ void WebSocketConnection::take(const std::string& text) {
     messages_in_window_ = 0;
   }
   if (++messages_in_window_ > limits_.messages_per_second) return refuse("too many messages");
-  const auto parsed = net::parse_client_message(text);
-  if (const auto* malformed = std::get_if<net::Malformed>(&parsed)) return refuse("malformed message: " + malformed->why);
   first_message_timer_.cancel();
-  owner_.message(shared_from_this(), std::get<net::ClientMessage>(parsed));
+  take_message(owner_, text);
 }
 
 void WebSocketConnection::send(const std::string& line) { queue(line, false, {}); }
