@@ -42,19 +42,22 @@ import threading
 import time
 
 import window_figures
-from window_figures import (DESKTOP, GREY, INTERVAL, RED, TICK_MS, WINDOW, Measurement, Use, colour_at, machine,
-                            play_and_measure, processor_seconds, start_floors, wait_until_still)
+from window_figures import (DESKTOP, GREY, INTERVAL, MENU_KEYS, RED, TICK_MS, WINDOW, Measurement, Use, colour_at,
+                            machine, play_and_measure, processor_seconds, start_floors, wait_until_still)
 import x_session  # noqa: E402  (on the path window_figures puts it)
 from picture_compare import FRAME_HEIGHT, picture_area
-from window_network_faults import DelayedNetwork, Server, moves
+from window_network_faults import DelayedNetwork, Server, connect_time, moves
 from window_record import RandomPerson
 from ws_client import WsClient
 
 SECTION = "## Network play, as a player meets it"
 WEB_SECTION = "## The web page"
 DELAYS = (0, 50, 150)
-MENU_KEYS = 10
 MOVE_KEYS = [("Up", (0, -10))] * 7 + [("Right", (10, 0))] * 8  # fresh points: each passes the turn
+# Each seat presses as often as the offline window's one keyboard did (its
+# MENU_KEYS, and its fifteen moves over two matches): the worst cases held
+# against each other are worsts of as many presses.
+MATCHES = 2
 CLOCK_SPEED = 20
 PLAYED_TICKS = round(10 * 60 * 1000 / TICK_MS)  # ten minutes of the match
 IN_STEP_GOAL_MS = 1000
@@ -129,14 +132,6 @@ def times_to_effect(presser, key, watched, timeout=10):
     return times
 
 
-def loopback_round_trip(port):
-    """Seconds a TCP connect to 127.0.0.1 takes."""
-    probe = ("import socket, time; t = time.monotonic(); "
-             f"socket.create_connection(('127.0.0.1', {port}), timeout=10).close(); print(time.monotonic() - t)")
-    return float(subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, timeout=30,
-                                check=True).stdout)
-
-
 def reaches(network, port):
     """Whether a connect through the delayed network goes through (its
     bridges forward a moment after they are made)."""
@@ -153,12 +148,21 @@ def hosted_port(host):
     return int(found.group(1) or 7654), found.group(2)
 
 
+def at_the_menu(host, friend):
+    for window in (host, friend):
+        x_session.wait_for(lambda: window.colour((105, 115)) == GREY, 20, f"{window.name}'s menu cursor")
+
+
 def to_the_menu(host, friend):
     host.game.press("Return")
     wait_until_still(host.game, least=8)
     host.game.press("Return")
-    for window in (host, friend):
-        x_session.wait_for(lambda: window.colour((105, 115)) == GREY, 20, f"{window.name}'s menu cursor")
+    at_the_menu(host, friend)
+
+
+def back_to_the_menu(host, friend):
+    host.game.press("Escape")
+    at_the_menu(host, friend)
 
 
 def into_the_match(host, friend):
@@ -335,7 +339,7 @@ def measured_session(stack, figures, program, floor_program, network, measure_us
     friend.said(r"(you play as player 2)")
 
     def round_trips():
-        return [1000 * (network.round_trip(port) if network else loopback_round_trip(port))
+        return [1000 * (network.round_trip(port) if network else connect_time((), "127.0.0.1", port))
                 for _ in range(ROUND_TRIPS)]
 
     trips = round_trips()
@@ -349,6 +353,12 @@ def measured_session(stack, figures, program, floor_program, network, measure_us
         figures["match use"] = network_use(floor_program, host, friend)
     trips += round_trips()
     figures["moves"] = match_moves(host, friend)
+    for _ in range(1, MATCHES):
+        back_to_the_menu(host, friend)
+        into_the_match(host, friend)
+        for pressed, moves in zip(figures["moves"], match_moves(host, friend)):
+            for seat, times in moves.items():
+                pressed[seat] += times
     figures["round trip"] = statistics.median(trips + round_trips())
     return figures
 

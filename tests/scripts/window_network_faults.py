@@ -64,6 +64,19 @@ class Server:
         self.log.close()
 
 
+def connect_time(prefix, address, port):
+    """Seconds one TCP connect to a numeric address takes, from a program run
+    through the prefix: its socket is made before the clock starts, so that
+    neither a name lookup (create_connection's, milliseconds on its first
+    call) nor the socket is timed with the round trip."""
+    probe = ("import socket, time; connection = socket.socket(); connection.settimeout(10); "
+             f"started = time.monotonic(); connection.connect(('{address}', {port})); "
+             "print(time.monotonic() - started); connection.close()")
+    result = subprocess.run([*prefix, sys.executable, "-c", probe], capture_output=True, text=True, timeout=30,
+                            check=True)
+    return float(result.stdout)
+
+
 class DelayedNetwork:
     """Two network namespaces, each with a veth into a bridge of its own; the
     bridges joined by two taps through a VDE hub and wirefilter, which delays
@@ -118,12 +131,7 @@ class DelayedNetwork:
 
     def round_trip(self, port):
         """Seconds a TCP connect from the windows' side to the server takes."""
-        probe = ("import socket, time; t = time.monotonic(); "
-                 f"socket.create_connection(('{self.server}', {port}), timeout=10).close(); "
-                 "print(time.monotonic() - t)")
-        result = subprocess.run(self.prefix(self.n1) + [sys.executable, "-c", probe], capture_output=True,
-                                text=True, timeout=30, check=True)
-        return float(result.stdout)
+        return connect_time(self.prefix(self.n1), self.server, port)
 
     def close(self):
         for process in self.processes:
