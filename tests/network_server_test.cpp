@@ -224,6 +224,42 @@ TEST(NetworkServer, APauseDuringAnAnswerStandsTheWatchersWhereThePlayersStand) {
   EXPECT_FALSE(watcher.until_line(answered.back()).empty()) << "the watchers were not told " << answered.back();
 }
 
+// A key lands on the tick after the last one told complete. The room asks
+// its process for that tick once its clock has reached the last one, not at
+// the turn that tells it, so no player's picture waits on the answer: the
+// key's own tick is told complete. The room program here is the runner
+// behind a log of its commands.
+TEST(NetworkServer, AKeysTickIsAskedForAndToldBeforeTheTurnAfterIt) {
+  testing_support::TempDir dir;
+  const auto log = dir / "commands.log";
+  const auto logged = dir / "logged-room";
+  std::ofstream(logged) << "#!/bin/sh\ntee '" << log.string() << "' | " << testing_support::headless_command
+                        << " \"$@\"\n";
+  std::filesystem::permissions(logged, std::filesystem::perms::owner_all);
+  ServerOptions options = test_options();
+  options.room_program = logged.string();
+  Server server(options);
+  server.start();
+  Peer host(server.port(), "host");
+  ASSERT_FALSE(host.until(known_from(12)).empty());
+
+  host.send("key enter");
+  const auto keys = host.until([](const std::string& line) { return starts(line, "at "); });
+  ASSERT_FALSE(keys.empty());
+  const std::int64_t tick = std::stoll(keys.back().substr(3));
+  const auto told = host.until(known_from(tick));
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), "# known " + std::to_string(tick));
+
+  std::istringstream commands(testing_support::read_file(log));
+  std::string command;
+  while (std::getline(commands, command) && command != "key 1 enter") {
+  }
+  while (std::getline(commands, command) && !starts(command, "advance ")) {
+  }
+  EXPECT_EQ(command, "advance " + std::to_string(tick));
+}
+
 TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
   ServerOptions options = test_options();
   options.seat_kept = 1500ms;

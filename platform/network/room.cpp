@@ -30,8 +30,14 @@ std::string start_now() {
 }  // namespace
 
 Room::Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
-           std::chrono::milliseconds seat_kept, std::function<void(Room&)> on_over)
-    : io_(io), code_(std::move(code)), seat_kept_(seat_kept), on_over_(std::move(on_over)) {
+           std::chrono::nanoseconds tick_length, std::chrono::milliseconds seat_kept,
+           std::function<void(Room&)> on_over)
+    : io_(io),
+      code_(std::move(code)),
+      tick_length_(tick_length),
+      seat_kept_(seat_kept),
+      on_over_(std::move(on_over)),
+      landing_(io) {
   process_ = std::make_shared<RoomProcess>(
       io, room_program, [this](const std::string& line) { answer(line); },
       [this] {
@@ -47,6 +53,7 @@ Room::Room(boost::asio::io_context& io, std::string code, const std::string& roo
 
 Room::~Room() {
   process_->stop();
+  landing_.cancel();
   for (Seat& seat : seats_)
     if (seat.kept) seat.kept->cancel();
 }
@@ -123,6 +130,7 @@ void Room::key(const Connection& from, const std::string& name) {
   if (!waiting_ && asked_ < known_) ask(known_);
   process_->send("key " + std::to_string(from.seat) + ' ' + name);
   keys_sent_ = true;
+  land_keys();
 }
 
 void Room::pause(const Connection& from) {
@@ -165,8 +173,12 @@ bool Room::running() const {
 }
 
 void Room::tick(int ticks) {
-  if (!running()) return;
+  if (!running()) {
+    turned_at_.reset();  // its clock stands: the turns say when it goes on
+    return;
+  }
   clock_ += ticks;
+  turned_at_ = std::chrono::steady_clock::now();
   if (!waiting_) catch_up();
 }
 
@@ -178,7 +190,7 @@ void Room::tick(int ticks) {
 // most ticks of most rooms cost the server one line to each client, and the
 // process is asked only for what it alone can answer.
 void Room::catch_up() {
-  if (known_ >= clock_) return;
+  if (known_ > clock_) return;
   const std::int64_t target = clock_ + 1;
   std::int64_t complete = known_;
   while (complete < target && !keys_sent_ && keys_waiting_ == 0 && (complete + 1) % net::digest_interval != 0)
@@ -187,6 +199,24 @@ void Room::catch_up() {
   if (complete < target) return ask(target);
   known_ = target;
   tell_known();
+}
+
+// A key sent to the process lands on the tick after the last one told
+// complete. Once the clock has reached that one, no key sent later could land
+// earlier than offline, so the key's tick is asked for then, not at the next
+// turn: its answer is in before the picture of that tick is due, and the turn
+// tells the tick after it complete without waiting on the process.
+void Room::land_keys() {
+  if (!keys_sent_ || waiting_ || !running() || !turned_at_ || landing_set_) return;
+  const auto due = *turned_at_ + tick_length_ * (known_ - clock_);
+  if (std::chrono::steady_clock::now() >= due) return ask(known_ + 1);
+  landing_set_ = true;
+  landing_.expires_at(due);
+  landing_.async_wait([this, alive = std::weak_ptr<const bool>(alive_)](const boost::system::error_code& error) {
+    if (error || alive.expired()) return;
+    landing_set_ = false;
+    land_keys();
+  });
 }
 
 void Room::ask(std::int64_t tick) {
@@ -221,6 +251,7 @@ void Room::answer(const std::string& line) {
       keys_waiting_ = answer.keys_waiting;
       waiting_ = false;
       if (running()) catch_up();
+      land_keys();
       return;
     case net::RoomAnswer::Kind::ended:
       for (const auto& kept : answers_) broadcast(kept);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ class Room {
  public:
   // `on_over` runs once the room has ended (its game, a seat gone, the
   // server), after its last line went out; the server then drops it.
+  // `tick_length`: one tick of the server's clock in real time.
   Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
-       std::chrono::milliseconds seat_kept, std::function<void(Room&)> on_over);
+       std::chrono::nanoseconds tick_length, std::chrono::milliseconds seat_kept,
+       std::function<void(Room&)> on_over);
   ~Room();
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
@@ -67,6 +70,7 @@ class Room {
   bool running() const;
   void answer(const std::string& line);
   void catch_up();
+  void land_keys();
   void ask(std::int64_t tick);
   void send_stream(Connection& connection);
   void tell_known();
@@ -76,6 +80,7 @@ class Room {
 
   boost::asio::io_context& io_;
   std::string code_;
+  std::chrono::nanoseconds tick_length_;
   std::chrono::milliseconds seat_kept_;
   std::function<void(Room&)> on_over_;
   std::shared_ptr<RoomProcess> process_;
@@ -90,6 +95,9 @@ class Room {
   bool waiting_ = false;     // an advance is out
   bool keys_sent_ = false;   // keys went to the process since the last advance
   int keys_waiting_ = 0;     // keys the process held at the last advance
+  std::optional<std::chrono::steady_clock::time_point> turned_at_;  // the last turn, while the room runs
+  boost::asio::steady_timer landing_;  // until a key sent may be landed
+  bool landing_set_ = false;
   int paused_by_ = 0;
   bool over_ = false;
   // A seat's wait that had already come due when the room went finds this gone.

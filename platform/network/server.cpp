@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/net/codes.h"
+#include "platform/timer.h"
 #include "platform/network/local_link.h"
 #include "platform/network/room.h"
 #include "platform/network/tick_timer.h"
@@ -55,7 +56,8 @@ class Server::Loop final : public ConnectionOwner {
   explicit Loop(ServerOptions options)
       : options_(std::move(options)),
         acceptor_(io_),
-        tick_timer_(io_, turns_per_tick * clock_speed_for_tests(), [this] { return next_slot(); }) {
+        clock_speed_(clock_speed_for_tests()),
+        tick_timer_(io_, turns_per_tick * clock_speed_, [this] { return next_slot(); }) {
     limits_.handshake = options_.handshake;
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
@@ -190,7 +192,8 @@ class Server::Loop final : public ConnectionOwner {
     while (rooms_.count(code)) code = net::new_room_code();
     std::unique_ptr<Room> room;
     try {
-      room = std::make_unique<Room>(io_, code, options_.room_program, options_.seat_kept,
+      const std::chrono::nanoseconds tick_length{counts_per_tick * 1'000'000'000LL / timer_hz / clock_speed_};
+      room = std::make_unique<Room>(io_, code, options_.room_program, tick_length, options_.seat_kept,
                                     [this](Room& over) { drop(over.code()); });
     } catch (const std::exception& error) {
       std::cerr << "turfwick-server: " << error.what() << '\n';
@@ -280,6 +283,7 @@ class Server::Loop final : public ConnectionOwner {
   asio::io_context io_;
   tcp::acceptor acceptor_;
   static constexpr int turns_per_tick = 16;
+  int clock_speed_;
   TickTimer tick_timer_;
   std::array<std::vector<Room*>, turns_per_tick * Room::ticks_a_turn> slots_;
   std::uint64_t next_slot_ = 0, fired_ = 0;
