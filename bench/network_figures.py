@@ -533,13 +533,13 @@ USE_MISSED = (
 
 
 KEY_MISSED = (
-    "Where a key goes past its goal: a key that comes just after the room's turn lands on the tick after the "
-    "next, one tick later than offline, which is the whole of the goal's tick; its tick then waits on the room "
-    "process's answer and the wake-ups between the threads and programs on its way, about a millisecond here, "
-    "on top of the round trip (the host's seat is given none). So every row's worst case sits on its goal, and "
-    "whether a run shows it over depends on its worst press catching that moment of the turn, and on the "
-    "offline worst it is held against, itself the worst of a few presses, which moves by several milliseconds "
-    "from run to run.")
+    "Where a key goes past its goal: a key that comes just after the room's turn lands on the tick after the next, "
+    "one tick later than offline, which is the whole of the goal's tick. The room asks its process for that tick as"
+    " soon as no later key could land earlier, so its picture does not wait on the answer; what is left on top of "
+    "the round trip (the host's seat is given none) are the wake-ups of the threads and programs on the key's way, "
+    "a millisecond or two here. So every row's worst case sits on its goal, and whether a run shows it over depends"
+    " on its worst press catching that moment of the turn, and on the offline worst it is held against, itself the "
+    "worst of as many presses, which moves by a few milliseconds from run to run.")
 
 
 def write_section(path, rows, where, delays_measured):
@@ -559,7 +559,9 @@ def write_section(path, rows, where, delays_measured):
     lines += [
         "",
         "Only the host's keys drive the menu; in a match the seat whose side is to move presses, the moves "
-        "along fresh points so that the turn passes every time (which side kicks off is drawn). The back-in-step "
+        "along fresh points so that the turn passes every time (which side kicks off is drawn), over "
+        f"{MATCHES} matches, so that each seat presses as often as the offline window's keyboard did. The round "
+        "trip is the connect alone, its socket made first. The back-in-step "
         f"figure runs the room's clock {CLOCK_SPEED} times as fast (the server's test hook "
         "`TURFWICK_NET_CLOCK_SPEED`, on a `turfwick-server` on 127.0.0.1), so ten minutes of the match take "
         "half a minute; the host then pauses the room, which stands at its known tick, and the joined window "
