@@ -226,10 +226,12 @@ TEST(NetworkServer, APauseDuringAnAnswerStandsTheWatchersWhereThePlayersStand) {
 
 // A key lands on the tick after the last one told complete. The room asks
 // its process for that tick once its clock has reached the last one, not at
-// the turn that tells it, so no player's picture waits on the answer: the
-// key's own tick is told complete. The room program here is the runner
-// behind a log of its commands.
-TEST(NetworkServer, AKeysTickIsAskedForAndToldBeforeTheTurnAfterIt) {
+// the turn that tells it, so no player's picture waits on the answer there:
+// that turn tells the key's tick and the next complete with no advance of
+// its own (unless the next has a digest). The marks keep to the turns; a key
+// that comes after such an answer lands after the tick answered. The room
+// program here is the runner behind a log of its commands.
+TEST(NetworkServer, AKeysTickIsAskedForBeforeTheTurnThatTellsIt) {
   testing_support::TempDir dir;
   const auto log = dir / "commands.log";
   const auto logged = dir / "logged-room";
@@ -242,22 +244,36 @@ TEST(NetworkServer, AKeysTickIsAskedForAndToldBeforeTheTurnAfterIt) {
   server.start();
   Peer host(server.port(), "host");
   ASSERT_FALSE(host.until(known_from(12)).empty());
+  const auto landed = [&] {
+    const auto lines = host.until([](const std::string& line) { return starts(line, "at ") || starts(line, "# end"); });
+    return lines.empty() || !starts(lines.back(), "at ") ? -1 : std::stoll(lines.back().substr(3));
+  };
 
   host.send("key enter");
-  const auto keys = host.until([](const std::string& line) { return starts(line, "at "); });
-  ASSERT_FALSE(keys.empty());
-  const std::int64_t tick = std::stoll(keys.back().substr(3));
+  const std::int64_t tick = landed();
+  ASSERT_GE(tick, 0);
   const auto told = host.until(known_from(tick));
   ASSERT_FALSE(told.empty());
-  EXPECT_EQ(told.back(), "# known " + std::to_string(tick));
-
+  EXPECT_EQ(told.back(), "# known " + std::to_string(tick + 1));
+  std::vector<std::string> advances;
   std::istringstream commands(testing_support::read_file(log));
   std::string command;
   while (std::getline(commands, command) && command != "key 1 enter") {
   }
-  while (std::getline(commands, command) && !starts(command, "advance ")) {
+  while (std::getline(commands, command))
+    if (starts(command, "advance ")) advances.push_back(command);
+  ASSERT_FALSE(advances.empty());
+  EXPECT_EQ(advances[0], "advance " + std::to_string(tick));
+  if ((tick + 1) % platform::net::digest_interval != 0) {
+    EXPECT_EQ(advances.size(), 1u) << advances.back();
   }
-  EXPECT_EQ(command, "advance " + std::to_string(tick));
+
+  // Another key as soon as one is answered, most likely before the turn.
+  host.send("key down");
+  const std::int64_t down = landed();
+  ASSERT_GT(down, tick + 1);
+  host.send("key up");
+  EXPECT_GT(landed(), down);
 }
 
 TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {

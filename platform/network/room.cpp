@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -192,7 +193,8 @@ void Room::tick(int ticks) {
 void Room::catch_up() {
   if (known_ > clock_) return;
   const std::int64_t target = clock_ + 1;
-  std::int64_t complete = known_;
+  // What the process has answered is complete (a key's tick asked for early).
+  std::int64_t complete = std::max(known_, asked_);
   while (complete < target && !keys_sent_ && keys_waiting_ == 0 && (complete + 1) % net::digest_interval != 0)
     ++complete;
   // Short of the target, the process's answer brings the one mark.
@@ -202,14 +204,17 @@ void Room::catch_up() {
 }
 
 // A key sent to the process lands on the tick after the last one told
-// complete. Once the clock has reached that one, no key sent later could land
-// earlier than offline, so the key's tick is asked for then, not at the next
-// turn: its answer is in before the picture of that tick is due, and the turn
-// tells the tick after it complete without waiting on the process.
+// complete or answered. Once the clock has reached that one, no key sent
+// later could land earlier than it would without the room's lead, so the
+// key's tick is asked for then, not at the next turn: its answer is in before
+// that turn, which tells the tick complete with the rest without waiting on
+// the process.
 void Room::land_keys() {
   if (!keys_sent_ || waiting_ || !running() || !turned_at_ || landing_set_) return;
-  const auto due = *turned_at_ + tick_length_ * (known_ - clock_);
-  if (std::chrono::steady_clock::now() >= due) return ask(known_ + 1);
+  // The process may have answered a tick not yet told (the last key's).
+  const std::int64_t last = std::max(known_, asked_);
+  const auto due = *turned_at_ + tick_length_ * (last - clock_);
+  if (std::chrono::steady_clock::now() >= due) return ask(last + 1);
   landing_set_ = true;
   landing_.expires_at(due);
   landing_.async_wait([this, alive = std::weak_ptr<const bool>(alive_)](const boost::system::error_code& error) {
@@ -244,7 +249,8 @@ void Room::answer(const std::string& line) {
         broadcast(kept);
       }
       answers_.clear();
-      if (answer.tick > known_) {
+      // Told at once unless asked for ahead of the turn (a key's tick).
+      if (answer.tick > known_ && answer.tick <= clock_ + 1) {
         known_ = answer.tick;
         tell_known();
       }
