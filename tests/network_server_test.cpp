@@ -295,9 +295,12 @@ TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
     ASSERT_FALSE(guest.until([](const std::string& line) { return starts(line, "# known"); }).empty());
   }
   ASSERT_FALSE(host.until_line("# peer 2 left").empty());
-  // Away, the room stands; back with its token, the seat goes on.
-  const auto standing = host.until([](const std::string& line) { return starts(line, "# known"); }, 400ms);
-  EXPECT_TRUE(standing.empty());
+  // Away, the room stands (but for the answer to an advance already out);
+  // back with its token, the seat goes on.
+  const auto known = [](const std::string& line) { return starts(line, "# known"); };
+  host.until(known, 400ms);
+  const auto standing = host.until(known, 400ms);
+  EXPECT_TRUE(standing.empty()) << standing.back();
   {
     Peer wrong(server.port(), "join " + room + " " + token.substr(0, 25) + (token[25] == '0' ? "1" : "0"));
     EXPECT_FALSE(wrong.until_line("# refused bad token").empty());
@@ -305,7 +308,7 @@ TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
   auto back = std::make_unique<Peer>(server.port(), "join " + room + " " + guest_token);
   EXPECT_FALSE(back->until_line("# seat 2 " + room + " " + guest_token).empty());
   EXPECT_FALSE(host.until_line("# peer 2 back").empty());
-  ASSERT_FALSE(host.until([](const std::string& line) { return starts(line, "# known"); }).empty());
+  ASSERT_FALSE(host.until(known).empty());
   // Gone for good: the room ends for the rest.
   back.reset();
   EXPECT_FALSE(host.until_line("# peer 2 left").empty());
