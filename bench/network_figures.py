@@ -539,7 +539,7 @@ KEY_MISSED = (
     "the round trip (the host's seat is given none) are the wake-ups of the threads and programs on the key's way, "
     "a millisecond or two here. So every row's worst case sits on its goal, and whether a run shows it over depends"
     " on its worst press catching that moment of the turn, and on the offline worst it is held against, itself the "
-    "worst of as many presses, which moves by a few milliseconds from run to run.")
+    "worst of as many presses, which moves by several milliseconds from run to run.")
 
 
 def write_section(path, rows, where, delays_measured):
