@@ -101,6 +101,17 @@ ServerOptions test_options() {
   return options;
 }
 
+// The options of a server whose room program is a shell script around the
+// runner (`$ROOM` in it), written into `dir`.
+ServerOptions options_with_room_script(const std::filesystem::path& dir, const std::string& script) {
+  const auto program = dir / "room";
+  std::ofstream(program) << "#!/bin/sh\nROOM=" << testing_support::headless_command << "\n" << script;
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  ServerOptions options = test_options();
+  options.room_program = program.string();
+  return options;
+}
+
 bool starts(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
 // A "# known T" for `tick` or beyond: the marks come every other tick.
@@ -195,16 +206,12 @@ INSTANTIATE_TEST_SUITE_P(OverEither, NetworkServerHost, testing::Values(false, t
 // back a second.
 TEST(NetworkServer, APauseDuringAnAnswerStandsTheWatchersWhereThePlayersStand) {
   testing_support::TempDir dir;
-  const auto slow = dir / "slow-room";
-  std::ofstream(slow) << "#!/bin/sh\n"
-                      << testing_support::headless_command << " \"$@\" | while IFS= read -r line; do\n"
-                      << "  case $line in 'at '*) late=1 ;; reached*) [ -n \"$late\" ] && sleep 1; late= ;; esac\n"
-                      << "  printf '%s\\n' \"$line\"\n"
-                      << "done\n";
-  std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
-  ServerOptions options = test_options();
-  options.room_program = slow.string();
-  Server server(options);
+  Server server(options_with_room_script(
+      dir.path(),
+      "$ROOM \"$@\" | while IFS= read -r line; do\n"
+      "  case $line in 'at '*) late=1 ;; reached*) [ -n \"$late\" ] && sleep 1; late= ;; esac\n"
+      "  printf '%s\\n' \"$line\"\n"
+      "done\n"));
   server.start();
   Peer host(server.port(), "host");
   const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
@@ -234,13 +241,7 @@ TEST(NetworkServer, APauseDuringAnAnswerStandsTheWatchersWhereThePlayersStand) {
 TEST(NetworkServer, AKeysTickIsAskedForBeforeTheTurnThatTellsIt) {
   testing_support::TempDir dir;
   const auto log = dir / "commands.log";
-  const auto logged = dir / "logged-room";
-  std::ofstream(logged) << "#!/bin/sh\ntee '" << log.string() << "' | " << testing_support::headless_command
-                        << " \"$@\"\n";
-  std::filesystem::permissions(logged, std::filesystem::perms::owner_all);
-  ServerOptions options = test_options();
-  options.room_program = logged.string();
-  Server server(options);
+  Server server(options_with_room_script(dir.path(), "tee '" + log.string() + "' | $ROOM \"$@\"\n"));
   server.start();
   Peer host(server.port(), "host");
   ASSERT_FALSE(host.until(known_from(12)).empty());
