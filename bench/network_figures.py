@@ -356,9 +356,9 @@ def measured_session(stack, figures, program, floor_program, network, measure_us
     for _ in range(1, MATCHES):
         back_to_the_menu(host, friend)
         into_the_match(host, friend)
-        for pressed, moves in zip(figures["moves"], match_moves(host, friend)):
-            for seat, times in moves.items():
-                pressed[seat] += times
+        for kept, more in zip(figures["moves"], match_moves(host, friend)):
+            for seat, times in more.items():
+                kept[seat] += times
     figures["round trip"] = statistics.median(trips + round_trips())
     return figures
 
