@@ -31,9 +31,12 @@ bool is_modifier(SDL_Keycode key) {
   }
 }
 
-// turfwick-2026-12-21-03-04-05.png, with -2, -3, ... when taken in the same second.
-std::string screenshot_path() {
-  const std::string stem = screenshot_folder() + "/turfwick-" + file_time_stamp();
+// turfwick-2026-12-21-03-04-05, of the moment the key was pressed.
+std::string screenshot_stem() { return screenshot_folder() + "/turfwick-" + file_time_stamp(); }
+
+// The stem's .png, with -2, -3, ... when taken in the same second: looked
+// for as it is written, after the screenshots before it.
+std::string free_screenshot_path(const std::string& stem) {
   std::string path = stem + ".png";
   std::error_code error;
   for (int n = 2; std::filesystem::exists(path, error); ++n) path = stem + "-" + std::to_string(n) + ".png";
@@ -71,7 +74,9 @@ void WindowControls::keep(const std::function<void(Settings&)>& change) {
   const Settings before = kept_;
   change(kept_);
   if (kept_ == before) return;
-  if (const std::string error = change_settings(settings_path_, before, kept_); !error.empty()) print_message(error);
+  writes_.add([path = settings_path_, before, after = kept_] {
+    if (const std::string error = change_settings(path, before, after); !error.empty()) print_message(error);
+  });
 }
 
 void WindowControls::key_down(const SDL_KeyboardEvent& event) {
@@ -187,10 +192,13 @@ void WindowControls::show_level() {
 
 void WindowControls::take_screenshot() {
   const Frame& frame = window_.shown();
-  const std::string path = screenshot_path();
-  const auto png = indexed_png(frame.pixels, frame.palette);
-  const std::string error = png ? write_whole_file(path, *png) : "cannot encode the picture";
-  print_message(error.empty() ? "screenshot " + shown_path(path) : "no screenshot: " + error);
+  auto png = indexed_png(frame.pixels, frame.palette);
+  if (!png) return print_message("no screenshot: cannot encode the picture");
+  writes_.add([stem = screenshot_stem(), bytes = std::move(*png)] {
+    const std::string path = free_screenshot_path(stem);
+    const std::string error = write_whole_file(path, bytes);
+    print_message(error.empty() ? "screenshot " + shown_path(path) : "no screenshot: " + error);
+  });
 }
 
 void WindowControls::window_event(const SDL_WindowEvent& event) {

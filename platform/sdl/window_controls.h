@@ -4,7 +4,8 @@
 // key bindings, game controllers, and keeping the settings. Keys kept here never reach the game's key queue; while the game
 // is paused or the help card shows, no key reaches it at all.
 //
-// Lives on the main thread with the window.
+// Lives on the main thread with the window; the files it writes are written
+// beside it (background_writes.h).
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/sdl/background_writes.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/controller.h"
 #include "platform/sdl/key_bindings.h"
@@ -36,6 +38,8 @@ class WindowControls {
   void controller_event(const SDL_Event& event);
   // The host's card has changed (network play): shown unless the help card is.
   void card_changed();
+  // Returns once the files asked for so far are written.
+  void finish_writes() { writes_.finish(); }
 
  private:
   void act(WindowAction action);
@@ -63,6 +67,8 @@ class WindowControls {
   // The text of a key with a character follows its press as its own event,
   // and is an auto-repeat when the press was.
   bool last_press_repeats_ = false;
+  // Last: its writes are finished before the rest goes.
+  BackgroundWrites writes_;
 };
 
 }  // namespace platform::sdl

@@ -429,6 +429,8 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     std::thread game_thread(run_game, std::cref(game), std::cref(options), std::ref(*event_wait),
                             events.game_over_event(), session.network ? &*session.network : nullptr);
     status = events.run();
+    // A change the person made is on the disk before the end is timed.
+    controls.finish_writes();
     watchdog->begin();
     if (!events.game_left()) {
       // The game did not come to a wait in time: end without it.
