@@ -86,12 +86,24 @@ async function start(context, url, offline) {
   return {page, seen};
 }
 
-// Until the browser has installed the worker of the build served now.
-async function waitForWaitingWorker(page) {
-  await page.waitForFunction(async () => {
+// A check for a new build, asked of the browser now and waited for to its
+// end; whether a new build is installed, waiting for the next start. The
+// browser's own checks come at times of its choosing, and one still going
+// takes in a check asked for meanwhile, which then shares its end.
+async function checkForNewBuild(page) {
+  return page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
-    return registration && registration.waiting !== null && registration.waiting.state === 'installed';
-  }, {timeout: TIMEOUT_MS, polling: 100});
+    await registration.update().catch(() => {});
+    const worker = registration.installing;
+    if (worker) {
+      await new Promise(done => {
+        const ended = () => worker.state !== 'installing' && done();
+        worker.addEventListener('statechange', ended);
+        ended();
+      });
+    }
+    return registration.waiting?.state === 'installed';
+  });
 }
 
 // The site as a newer build: another version in the page and the worker,
@@ -146,18 +158,25 @@ async function main() {
     renameSync(join(site, 'turfwick.js'), join(site, 'turfwick.js.away'));
     const broken = await start(context, url, false);
     check(broken.seen.page === oldBuild && broken.seen.script === null, 'a start mixed two builds');
-    await new Promise(done => setTimeout(done, 2000));
-    check(JSON.stringify(await broken.page.evaluate(async () => (await caches.keys()).filter(n => n.startsWith('turfwick-'))))
-          === JSON.stringify([`turfwick-${oldBuild}`]), 'a build that cannot be fetched whole left a cache');
+    check(!await checkForNewBuild(broken.page), 'a build that cannot be fetched whole was installed');
+    // A check of the browser's own may still hold a cache for a moment; none stays.
+    await broken.page.waitForFunction(async kept => {
+      const names = (await caches.keys()).filter(name => name.startsWith('turfwick-'));
+      return names.length === 1 && names[0] === kept;
+    }, {timeout: TIMEOUT_MS, polling: 100}, `turfwick-${oldBuild}`)
+      .catch(() => { throw new Failure('a build that cannot be fetched whole left a cache'); });
     await broken.page.close();
 
-    // Whole again: found at this start, which still shows the old build
-    // whole, and taken at the next.
+    // Whole again: found at this start (the test asks for the checks the
+    // browser makes on its own), which still shows the old build whole, and
+    // taken at the next.
     renameSync(join(site, 'turfwick.js.away'), join(site, 'turfwick.js'));
     const finding = await start(context, url, false);
     check(finding.seen.page === oldBuild && finding.seen.script === null && finding.seen.worker === oldBuild,
           `the start that found the new build showed ${JSON.stringify(finding.seen)}`);
-    await waitForWaitingWorker(finding.page);
+    let found = false;
+    for (let attempt = 0; attempt < 3 && !found; ++attempt) found = await checkForNewBuild(finding.page);
+    check(found, 'the new build, whole again, was not installed');
     await finding.page.close();
     const taken = await start(context, url, true);
     check(taken.seen.page === NEW_BUILD && taken.seen.script === NEW_BUILD && taken.seen.worker === NEW_BUILD,
