@@ -47,8 +47,9 @@ def main():
     def play():
         with tempfile.TemporaryDirectory(prefix="turfwick-held-") as work, \
                 x_session.XServer(*window_play.DESKTOP) as server:
-            references = window_play.references_for_both_sides(headless, os.path.join(work, "references"))
-            reference = next(iter(references.values()))
+            # The screens before a match are the same whichever side kicks off.
+            reference = window_play.References(headless, os.path.join(work, "reference"),
+                                               window_play.KICK_OFF_SEARCH[0])
             settings = os.path.join(work, "config", "turfwick", "settings")
             pictures = os.path.join(work, "pictures")
             os.makedirs(pictures)
