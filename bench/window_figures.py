@@ -40,6 +40,11 @@ from picture_compare import picture_area  # noqa: E402
 
 TICK_MS = 65536 / 1193182 * 1000
 REFRESH_MS = 1000 / 60
+# Key to picture at worst: a key just after the game read its queue waits a
+# tick, then a refresh. A move adds the game's own two ticks (the frame after
+# the key and the move's first step each wait for one).
+MENU_KEY_GOAL_MS = TICK_MS + REFRESH_MS
+MOVE_KEY_GOAL_MS = 2 * TICK_MS + MENU_KEY_GOAL_MS
 DESKTOP = (1024, 768)  # the default window on it is 960 x 720
 WINDOW = (960, 720)
 INTERVAL = 20  # seconds of each processor-use measurement: long, for a steady ratio to the floor
@@ -289,8 +294,6 @@ def runner_rows(runs):
 
 
 def measurements(figures, starts, runs):
-    one_tick_and_refresh = TICK_MS + REFRESH_MS
-    move_goal = 2 * TICK_MS + one_tick_and_refresh
     rows = runner_rows(runs)
     for screen, name in (("title", "at the finished title"), ("menu", "in the menu"),
                          ("match", "in an idle two-player match"), ("moving", "while moves are made")):
@@ -302,13 +305,13 @@ def measurements(figures, starts, runs):
                     f"{figures['memory'] / 1024:.1f} MB", "at most 40 MB", figures["memory"] <= 40 * 1024),
         Measurement("Key to picture: Down or Up in the menu to the cursor at its new item",
                     spread(figures["menu keys"], "ms"),
-                    f"at most one tick and one refresh ({one_tick_and_refresh:.0f} ms)",
-                    max(figures["menu keys"]) <= one_tick_and_refresh),
+                    f"at most one tick and one refresh ({MENU_KEY_GOAL_MS:.0f} ms)",
+                    max(figures["menu keys"]) <= MENU_KEY_GOAL_MS),
         Measurement("Key to picture: a direction key in a match to the move's first pixel",
                     spread(figures["moves"], "ms"),
                     f"the game's own two ticks (the frame after the key and the move's first step each wait "
-                    f"for one), then at most one tick and one refresh ({move_goal:.0f} ms)",
-                    max(figures["moves"]) <= move_goal),
+                    f"for one), then at most one tick and one refresh ({MOVE_KEY_GOAL_MS:.0f} ms)",
+                    max(figures["moves"]) <= MOVE_KEY_GOAL_MS),
     ]
     return rows
 
@@ -316,15 +319,13 @@ def measurements(figures, starts, runs):
 def recording_measurements(figures):
     """The same keys while the window records: it hands keys to the game only
     at moments a recording can name."""
-    one_tick_and_refresh = TICK_MS + REFRESH_MS
-    move_goal = 2 * TICK_MS + one_tick_and_refresh
     return [
         Measurement("Key to picture while recording (--record): Down or Up in the menu",
-                    spread(figures["menu keys"], "ms"), f"as without it: at most {one_tick_and_refresh:.0f} ms",
-                    max(figures["menu keys"]) <= one_tick_and_refresh),
+                    spread(figures["menu keys"], "ms"), f"as without it: at most {MENU_KEY_GOAL_MS:.0f} ms",
+                    max(figures["menu keys"]) <= MENU_KEY_GOAL_MS),
         Measurement("Key to picture while recording (--record): a direction key in a match",
-                    spread(figures["moves"], "ms"), f"as without it: at most {move_goal:.0f} ms",
-                    max(figures["moves"]) <= move_goal),
+                    spread(figures["moves"], "ms"), f"as without it: at most {MOVE_KEY_GOAL_MS:.0f} ms",
+                    max(figures["moves"]) <= MOVE_KEY_GOAL_MS),
         use_row("while recording (--record), in an idle two-player match", figures["match"], USE_GOALS["match"]),
     ]
 
