@@ -12,6 +12,7 @@
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <deque>
+#include <pthread.h>
 #include <thread>
 
 namespace platform::network {
@@ -50,7 +51,11 @@ class Client::Loop {
                                 connect(found);
                               });
     }
-    thread_ = std::thread([this] { io_.run(); });
+    thread_ = std::thread([this] {
+      // Named, so that a person (top -H) and the benchmarks can tell it from the game's.
+      pthread_setname_np(pthread_self(), "turfwick-client");
+      io_.run();
+    });
   }
 
   void send(const std::string& line) {
