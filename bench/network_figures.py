@@ -64,6 +64,7 @@ PLAYED_TICKS = round(10 * 60 * 1000 / TICK_MS)  # ten minutes of the match
 IN_STEP_GOAL_MS = 1000
 CPU_TIMES_OFFLINE = 1.5
 SERVER_THREAD = "turfwick-server"  # the name the server gives its thread
+CLIENT_THREAD = "turfwick-client"  # and the joined window its connection's
 MARK_FLOOR, MARK_THREAD = "turfwick-mark-floor", "turfwick-marks"  # beside the floor program
 ROUND_TRIPS = 5
 CARD_FREE_ROWS = 140  # frame rows above every card (they lie near the foot)
@@ -256,14 +257,16 @@ def mark_floor(program):
 
 def network_use(floor_program, host, friend):
     """Processor use of both windows over one interval, each beside floor
-    programs in its own X server; with the host's server thread's, its room
-    process's and the mark floor's beside it."""
+    programs in its own X server; with the host's server thread's, the joined
+    window's connection thread's, the host's room process's and the mark
+    floor's beside it."""
     with contextlib.ExitStack() as floors:
         uses = [Use(window.game, start_floors(floors, window.server, floor_program)) for window in (host, friend)]
         marks = floors.enter_context(mark_floor(os.path.join(os.path.dirname(floor_program), MARK_FLOOR)))
         room = room_processes(host.game.process.pid)
         before = sum(processor_seconds(pid) for pid in room)
         server_before = thread_seconds(host.game.process.pid, SERVER_THREAD)
+        client_before = thread_seconds(friend.game.process.pid, CLIENT_THREAD)
         marks_before = thread_seconds(marks.pid, MARK_THREAD)
         started = time.monotonic()
         for use in uses:
@@ -276,12 +279,13 @@ def network_use(floor_program, host, friend):
             return 100 * (seconds - since) / elapsed
 
         server_percent = percent(thread_seconds(host.game.process.pid, SERVER_THREAD), server_before)
+        client_percent = percent(thread_seconds(friend.game.process.pid, CLIENT_THREAD), client_before)
         marks_percent = percent(thread_seconds(marks.pid, MARK_THREAD), marks_before)
         room_percent = percent(sum(processor_seconds(pid) for pid in room), before)
     for window in (host, friend):
         window.game.find_window()  # the keys' focus again, which a floor's window took
-    return {"host": figures[0], "friend": figures[1], "server": server_percent, "marks": marks_percent,
-            "room": room_percent}
+    return {"host": figures[0], "friend": figures[1], "server": server_percent, "client": client_percent,
+            "marks": marks_percent, "room": room_percent}
 
 
 def delayed_network(stack, folder, delay):
@@ -497,40 +501,38 @@ def key_rows(offline, sessions):
 
 
 def use_rows(offline, session):
-    """Each window against the offline window's use of the same screen, taken
-    as times its floor. The host's server thread is held apart: it is the
-    room's server, whose cost is the server's figures' (see USE_GOAL)."""
+    """Each window against the offline window's use of the same screen: as
+    times its floor, and as measured; the larger is held against the goal,
+    since the floors of two X servers can differ by half. The thread each
+    window runs for the network is given apart."""
     rows = []
     for screen, offline_key, name in (("menu use", "menu", "in the menu"),
                                       ("match use", "match", "in an idle two-player match")):
         offline_game, offline_floor = offline[offline_key]
         offline_ratio = offline_game / offline_floor
-
-        def times_offline(use, floor):
-            return (use / floor) / offline_ratio
-
-        server = session[screen]["server"]
-        for seat, who in (("host", "the host window (its server inside it)"), ("friend", "the joined window")):
-            game, floor = session[screen][seat]
-            whole = times_offline(game, floor)
-            judged = times_offline(game - server, floor) if seat == "host" else whole
-            measured = (f"{game:.2f} % of one core, {game / floor:.1f} times its floor; offline {offline_game:.2f} "
-                        f"%, {offline_ratio:.1f} times its floor: {whole:.2f} times")
-            goal = f"at most {CPU_TIMES_OFFLINE:g} times the offline window's"
-            if seat == "host":
-                measured += (f"; of it, its server's thread {server:.2f} %; without it {judged:.2f} times; the "
-                             f"host's room process {session[screen]['room']:.2f} %")
-                goal += ", without the room's server it runs (held against the mark floor below)"
-            rows.append(Measurement(f"Processor use {name}, {who}, on 127.0.0.1, beside the floor programs",
-                                    measured, goal, judged <= CPU_TIMES_OFFLINE))
-        # What the goal would leave the server thread, were it counted in the
-        # window's figure, against the least such a thread costs here.
-        left = (CPU_TIMES_OFFLINE - 1) * offline_ratio * session[screen]["host"][1]
+        figures = session[screen]
+        for seat, who, thread in (("host", "the host window (its server inside it)", "its server's thread"),
+                                  ("friend", "the joined window", "its connection's thread")):
+            game, floor = figures[seat]
+            network = figures["server" if seat == "host" else "client"]
+            times_floor = (game / floor) / offline_ratio
+            times = max(times_floor, game / offline_game)
+            rows.append(Measurement(
+                f"Processor use {name}, {who}, on 127.0.0.1, beside the floor programs",
+                f"{game:.2f} % of one core, offline {offline_game:.2f} %: {game / offline_game:.2f} times; as "
+                f"times its floor {game / floor:.1f} against {offline_ratio:.1f}: {times_floor:.2f} times; of it, "
+                f"{thread} {network:.2f} %" + (f"; the host's room process {figures['room']:.2f} %"
+                                               if seat == "host" else ""),
+                f"at most {CPU_TIMES_OFFLINE:g} times the offline window's", times <= CPU_TIMES_OFFLINE))
+        # What the goal leaves a network thread, were the rest of the window
+        # the offline window, against the least such a thread costs here.
+        left = (CPU_TIMES_OFFLINE - 1) * offline_game
         rows.append(Measurement(
-            f"The host's server thread {name}, against the mark floor beside it (`turfwick-mark-floor`: a "
+            f"The network's threads {name}, against the mark floor beside them (`turfwick-mark-floor`: a "
             "thread of its own that sleeps to every other tick and sends one mark on 127.0.0.1)",
-            f"{server:.2f} % of one core; the floor {session[screen]['marks']:.2f} %; counted in the window's "
-            f"figure, the goal above would leave it {left:.2f} %", "stated", True))
+            f"the host's server thread {figures['server']:.2f} % of one core, the joined window's connection "
+            f"thread {figures['client']:.2f} %; the floor {figures['marks']:.2f} %; the goal above leaves "
+            f"either {left:.2f} %", "stated", True))
     return rows
 
 
@@ -542,16 +544,15 @@ def in_step_row(figures):
         f"{figures['in step']:.0f} ms", f"at most {IN_STEP_GOAL_MS} ms", figures["in step"] <= IN_STEP_GOAL_MS)
 
 
-USE_GOAL = (
-    "Why the host's server thread is held apart from its window's figure: the offline window in an idle match "
-    "wakes once a tick. A joined window also wakes its connection's thread for each mark, every other tick, and "
-    "stays within the goal. The host window also runs the room's server: it wakes every other tick for the "
-    "room's turn and sends the joined window its mark, on a thread of its own, since the network runs beside the "
-    "game. Each such wake-up costs far more than the work in it, and on 127.0.0.1 the sender also does the "
-    "receiver's half of TCP. The mark floor's row is the least a thread of its own costs for that, and it alone "
-    "is more than the goal would leave the server thread, were the thread counted in the window's figure. So the "
-    "host's figure is its window without the server, and the server's own cost is given beside the floor. The "
-    "marks come every other tick because a key's picture may come at most one tick later than a round trip.")
+USE_MISSED = (
+    "Where the processor time goes past the offline window's: the offline window in an idle match wakes once a "
+    "tick. A joined window also wakes its connection's thread for each mark, every other tick. The host window's "
+    "own seat goes straight into its server, with no socket, but the server wakes every other tick for the "
+    "room's turn and sends the joined window its mark. Both run on threads of their own, since the network runs "
+    "beside the game, and each such wake-up costs far more than the work in it; on 127.0.0.1 the sender also "
+    "does the receiver's half of TCP. The mark floor's row gives the least a thread of its own costs for that, "
+    "beside what the goal leaves such a thread in an idle match. The marks come every other tick because a "
+    "key's picture may come at most one tick later than a round trip.")
 
 
 KEY_GOAL = (
@@ -591,7 +592,9 @@ def write_section(path, rows, where, delays_measured):
         "is killed and started again with its link: the time runs from its start to its picture above the "
         "cards being the host's (the match clock changes every two or three ticks).",
     ]
-    lines += ["", KEY_GOAL, "", USE_GOAL]
+    lines += ["", KEY_GOAL]
+    if any(not row.met for row in rows if row.figure.startswith("Processor use")):
+        lines += ["", USE_MISSED]
     if skipped:
         lines += ["", "Not measured at " + ", ".join(f"{delay} ms" for delay in skipped) +
                   ": the namespaces need root, `ip`, `vde_switch` and `wirefilter`."]
