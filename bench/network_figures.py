@@ -20,10 +20,11 @@ it". Every window runs in a private Xvfb of its own (1024 x 768, the 960 x
   room's picture at the known tick; cards lie near the foot, left out).
 - Processor use in the menu and in an idle two-player match, host and joined
   window at once, each beside floor programs in its own X server; against
-  the offline window's figures, each taken as times its floor. The host's
-  server thread (named so) is also given apart, and the host without it,
-  beside turfwick-mark-floor (next to the floor program): the least a
-  thread of its own costs here to wake for each turn and send one mark.
+  the offline window's figures, as measured and as times its floor, the
+  larger judged. The host's server thread and the joined window's
+  connection thread (each named so) are also given apart, beside
+  turfwick-mark-floor (next to the floor program): the least a thread of
+  its own costs here to wake for each turn and send one mark.
 
 Everything started here (windows, X servers, servers, namespaces, links,
 wirefilter) is stopped and removed on every path.
