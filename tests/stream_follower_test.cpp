@@ -56,14 +56,22 @@ TEST(StreamFollower, HandsKeysOverAtTheirTicksAndKeepsTheDigests) {
 
 TEST(StreamFollower, SkipsWhatComesAgainAfterANewConnection) {
   StreamFollower follower;
-  take_all(follower, {"start 09:30:00+5", "at 3 key enter", "# known 3", "at 5 key down"});
+  take_all(follower, {"start 09:30:00+5", "at 3 key enter", "# known 3", "at 5 key down", "# digest 5 00000000000000ff"});
   follower.reconnected();
-  const std::vector<std::string> again = {"start 09:30:00+5", "at 3 key enter", "# known 3"};
+  // Past known 3 the lines come again too: taken again (they had not
+  // counted), but not new, so that a recording of the stream has them once.
+  const std::vector<std::string> again = {"start 09:30:00+5", "at 3 key enter", "# known 3", "at 5 key down",
+                                          "# digest 5 00000000000000ff"};
   for (const auto& line : again) EXPECT_FALSE(take(follower, line).is_new) << line;
-  EXPECT_TRUE(take(follower, "at 5 key down").is_new);  // past known: it had not counted
-  take_all(follower, {"# known 6"});
+  EXPECT_TRUE(take(follower, "at 6 key up").is_new);
+  EXPECT_TRUE(take(follower, "# known 6").is_new);
   EXPECT_EQ(follower.take_keys_at(3), std::vector<std::string>{std::string(enter_key)});
+  EXPECT_EQ(follower.digest_at(5), 0xffu);
   EXPECT_EQ(follower.take_keys_at(5), std::vector<std::string>{std::string(down_key)});
+  EXPECT_EQ(follower.take_keys_at(6), std::vector<std::string>{std::string(up_key)});
+  // A drop before anything comes again: those lines are still owed.
+  follower.reconnected();
+  EXPECT_FALSE(take(follower, "# known 6").is_new);
 }
 
 TEST(StreamFollower, RefusesAStreamItCannotFollow) {

@@ -11,9 +11,11 @@ Pace pace_to(std::int64_t tick, std::int64_t known, bool player) {
 
 void StreamFollower::reconnected() {
   replaying_ = start_.has_value();
-  // Keys past the last known tick come again with it.
+  // Keys past the last known tick come again with it, in the same order.
   keys_.erase(keys_.upper_bound(known_), keys_.end());
   digests_.erase(digests_.upper_bound(known_), digests_.end());
+  coming_again_ = taken_past_known_;
+  taken_past_known_ = 0;
 }
 
 StreamFollower::Taken StreamFollower::take(const ServerLine& line) {
@@ -45,11 +47,15 @@ StreamFollower::Taken StreamFollower::take(const ServerLine& line) {
     case Kind::known:
       known_ = line.tick;
       replaying_ = false;
-      break;
+      taken_past_known_ = coming_again_ = 0;
+      return {true, std::nullopt};
     default:
       break;
   }
-  return {true, std::nullopt};
+  ++taken_past_known_;
+  if (coming_again_ == 0) return {true, std::nullopt};
+  --coming_again_;
+  return {};
 }
 
 std::vector<std::string> StreamFollower::take_keys_at(std::int64_t tick) {

@@ -62,6 +62,10 @@ class StreamFollower {
   std::string start_text_;
   std::int64_t known_ = -1;
   bool replaying_ = false;  // the stream comes again up to known_
+  // Lines past known_ taken on this connection, and those of the last one
+  // that come again first on a new one: taken again, but not new.
+  int taken_past_known_ = 0;
+  int coming_again_ = 0;
   std::map<std::int64_t, std::vector<std::string>> keys_;
   std::map<std::int64_t, std::uint64_t> digests_;
 };
