@@ -310,8 +310,16 @@ TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
   EXPECT_FALSE(back->until_line("# seat 2 " + room + " " + guest_token).empty());
   EXPECT_FALSE(host.until_line("# peer 2 back").empty());
   ASSERT_FALSE(host.until(known).empty());
-  // Gone for good: the room ends for the rest.
+  // Its link used again elsewhere while it holds the seat: the old one is
+  // told why, and so ends instead of taking the seat back in turn.
+  auto again = std::make_unique<Peer>(server.port(), "join " + room + " " + guest_token);
+  EXPECT_FALSE(again->until_line("# seat 2 " + room + " " + guest_token).empty());
+  EXPECT_FALSE(back->until_line("# refused the seat was taken back with its link").empty());
+  EXPECT_NE(back->closed().find("1008"), std::string::npos) << back->closed();
   back.reset();
+  ASSERT_FALSE(host.until(known).empty());
+  // Gone for good: the room ends for the rest.
+  again.reset();
   EXPECT_FALSE(host.until_line("# peer 2 left").empty());
   EXPECT_FALSE(host.until([](const std::string& line) { return line == "# end gone 2"; }, 5s).empty());
   EXPECT_NE(host.closed().find("1000"), std::string::npos) << host.closed();

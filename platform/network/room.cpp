@@ -79,9 +79,10 @@ void Room::seat(const std::shared_ptr<Connection>& connection, int number) {
   Seat& seat = seats_[number - 1];
   const bool back = seat.taken;
   if (seat.connection && seat.connection != connection) {
-    // The seat taken back while its old connection still seemed open.
+    // The seat taken back while its old connection still seemed open: told
+    // so, that program ends instead of taking the seat back in turn.
     seat.connection->room.clear();
-    seat.connection->close(boost::beast::websocket::close_code::policy_error, "seat taken back");
+    seat.connection->refuse("the seat was taken back with its link");
   }
   if (!seat.taken) seat.token = net::new_seat_token();
   seat.taken = true;
