@@ -31,6 +31,8 @@
     const done = () => { copy.textContent = 'Copied'; };
     if (navigator.clipboard) navigator.clipboard.writeText(inviteLink.value).then(done, () => inviteLink.select());
     else inviteLink.select();
+    // The game's keys again: a focused button would keep them on the card.
+    copy.blur();
   });
   // Keys typed on the card's controls stay there.
   card.addEventListener('keydown', event => event.stopPropagation());
@@ -71,7 +73,10 @@
     history.replaceState(history.state, '', location.pathname + location.search + fragment);
   };
   Module.turfwickNetPageLink = fragment => location.href.split('#')[0] + fragment;
-  Module.turfwickNetFragment = () => decodeURIComponent(location.hash.slice(1));
+  Module.turfwickNetFragment = () => {
+    // A broken %-escape is left as it is: the address then cannot be read, and says so.
+    try { return decodeURIComponent(location.hash.slice(1)); } catch (error) { return location.hash.slice(1); }
+  };
   Module.turfwickNetDesyncAt = () => {
     const at = new URLSearchParams(location.search).get('desync-at');
     return at === null || !/^[0-9]{1,9}$/.test(at) ? -1 : Number(at);
@@ -79,15 +84,28 @@
 
   function connect() {
     retryTimer = null;
-    const opened = new WebSocket(url);
+    let opened;
+    try {
+      opened = new WebSocket(url);
+    } catch (error) {
+      // Refused at once, and so every time: over https a ws:// address, say.
+      over = true;
+      const why = location.protocol === 'https:' && url.startsWith('ws:')
+          ? 'a page served over https can open only wss:// addresses'
+          : `the browser refused to open ${url} (${error.message})`;
+      setTimeout(() => withText(why, text => Module._turfwick_net_given_up(text)));
+      return;
+    }
     socket = opened;
     opened.onopen = () => {
-      attempts = 0;
       const first = UTF8ToString(Module._turfwick_net_opened());
       opened.send(first);
     };
     opened.onmessage = event => {
       if (over || socket !== opened) return;
+      // Back only once the server answers: one that takes the connection
+      // and drops it again still runs out of tries.
+      attempts = 0;
       if (typeof event.data !== 'string') {
         Module.turfwickNetLine('# binary message');
         return;
@@ -142,6 +160,7 @@
   // the test hook that forced it.
   Module.turfwickNetRestart = () => {
     const query = new URLSearchParams(location.search);
+    if (!query.has('desync-at')) return location.reload();  // the same address would only move to its fragment
     query.delete('desync-at');
     const search = query.toString();
     location.replace(location.pathname + (search ? '?' + search : '') + location.hash);

@@ -112,6 +112,8 @@ void NetSession::line(std::string_view text) {
   }
   if (change.news) tell(*change.news);
   if (change.end) end_with(*change.end);
+  // After the room's QUIT nothing more comes: its close is no drop to retry.
+  if (room_.ended_by_quit()) close_socket();
   show_card();
   wake_the_follower();
 }

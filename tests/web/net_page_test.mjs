@@ -26,15 +26,20 @@
 //     one line, status 1; a connection lost is retried with the seat's token
 //     (a card says so meanwhile), and the other player gone ends the session;
 //     a watcher's keys and Pause never leave the page, and the server's stop
-//     ends it.
+//     ends it; a digest that differs reloads the page into its seat; a
+//     refusal, the room's QUIT and its close, or a link that cannot be read
+//     end the page without a retry.
+//   - a page served over https given a ws:// address ends with a line that
+//     says why.
 //
 //   node net_page_test.mjs TURFWICK-HEADLESS TURFWICK-SERVER BUILD-WEB-FOLDER
 //
 // (the window program, turfwick, is taken from beside TURFWICK-SERVER).
 import {spawn, spawnSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer as createHttpsServer} from 'node:https';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
+import {basename, dirname, extname, join, resolve} from 'node:path';
 import {createInterface} from 'node:readline';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -56,7 +61,11 @@ const sleep = ms => new Promise(done => setTimeout(done, ms));
 async function until(what, test, ms = WAIT_MS) {
   const end = Date.now() + ms;
   for (;;) {
-    const value = await test();
+    const value = await Promise.resolve().then(test).catch(error => {
+      // A page reloading has no document to ask for a moment.
+      if (/Execution context was destroyed|Cannot find context/.test(error.message)) return null;
+      throw error;
+    });
     if (value) return value;
     check(Date.now() < end, `timed out waiting for ${what}`);
     await sleep(POLL_MS);
@@ -161,6 +170,10 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
     check(new RegExp(`^#join=${link[2]}/[0-9A-Z]{26}$`).test(hostFragment), `the host page's fragment ${hostFragment}`);
     const room = link[3];
     watching = recorder(server.port, room);
+    // Copying the link leaves the keys with the game.
+    await host.page.click('#net-card button');
+    check(await host.page.evaluate(() => !document.getElementById('net-card').contains(document.activeElement)),
+          'the card keeps the focus after Copy');
 
     const [before, after] = invite.split('#');
     const guest = await NetPage.open(browser, `${before}?desync-at=${DESYNC_AT}#${after}`, 'the joining page');
@@ -179,10 +192,12 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
     // The intro, the title, two players, and a match with keys from both seats.
     await host.untilTick(100);
     await guest.press('Enter');  // not the first seat's: dropped
-    while (await host.screen() !== 'menu') {
+    await until('the host page\'s menu', async () => {
+      if (await host.screen() === 'menu') return true;
       await host.press('Enter');
       await sleep(1000);
-    }
+      return false;
+    }, 60_000);
     await host.press('ArrowDown');
     await sleep(300);
     await host.press('Enter');
@@ -414,9 +429,28 @@ const SCRIPTED_SERVERS = [
    connections: [{lines: [`# watcher ${ROOM}`, 'start 12:00:00+0', '# known 40'], then: ['# end server'], thenAfterMs: 3000}],
    press: ['Enter', 'Escape', 'ArrowUp', 'Pause'], received: [`watch ${ROOM}`],
    status: 1, ending: /^The session has ended: the server stopped\.$/},
+  {name: 'out of step with the room: the page plays its stream again, in its seat',
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# digest 18 0123456789abcdef', '# known 40']},
+                 {first: `join ${ROOM} ${TOKEN}`, lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40'],
+                  then: ['# end server']}],
+   status: 1, ending: /^The session has ended: the server stopped\.$/},
+  {name: 'the seat taken back with its link elsewhere',
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'],
+                  then: ['# refused the seat was taken back with its link'],
+                  close: [1008, 'the seat was taken back with its link']}],
+   status: 1, ending: /^The server refused: the seat was taken back with its link\.$/},
+  {name: 'the room\'s QUIT, then its close',
+   // The close comes while the page still plays the last ticks.
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'],
+                  then: ['# known 40', '# end quit'], close: [1000, 'the room ended']}],
+   cardsNever: [/connection to the server was lost/],
+   status: 0, ending: /^The session has ended: QUIT in the menu\.$/},
+  {name: 'a link whose address cannot be read', room: `${ROOM}%zz`, connections: [],
+   status: 1, ending: /cannot be read/},
 ];
 
-async function scriptedServer(browser, pageUrl, {link = 'join', connections, press = [], received, cards = [], status, ending}) {
+async function scriptedServer(browser, pageUrl,
+                              {link = 'join', room = ROOM, connections, press = [], received, cards = [], cardsNever = [], status, ending}) {
   const server = new WebSocketServer({host: '127.0.0.1', port: 0});
   await new Promise(done => server.on('listening', done));
   const firsts = [], messages = [];
@@ -428,8 +462,8 @@ async function scriptedServer(browser, pageUrl, {link = 'join', connections, pre
       firsts.push(String(data));
       for (const line of script.lines) socket.send(line);
       await sleep(script.thenAfterMs ?? 1000);
-      if (script.close) socket.close(1001);
       for (const line of script.then || []) socket.send(line);
+      if (script.close) socket.close(...(script.close === true ? [1001] : script.close));
     });
   });
   try {
@@ -443,7 +477,7 @@ async function scriptedServer(browser, pageUrl, {link = 'join', connections, pre
           .observe(card, {subtree: true, childList: true, attributes: true, characterData: true});
       });
     });
-    await net.page.goto(`${pageUrl}#${link}=127.0.0.1:${server.address().port}/${ROOM}`);
+    await net.page.goto(`${pageUrl}#${link}=127.0.0.1:${server.address().port}/${room}`);
     if (press.length) {
       await until('the page to take its place', async () => (await net.ticks()) >= 10);
       await net.press(...press);
@@ -455,6 +489,9 @@ async function scriptedServer(browser, pageUrl, {link = 'join', connections, pre
     check(await net.card() === '', 'a card is still shown');
     const seen = await net.page.evaluate(() => cardsSeen);
     for (const card of cards) check(seen.some(text => card.test(text)), `no card ${card} among ${JSON.stringify(seen)}`);
+    for (const card of cardsNever) check(!seen.some(text => card.test(text)), `a card ${card} among ${JSON.stringify(seen)}`);
+    await sleep(1000);  // a retry would come within this
+    check(firsts.length === connections.length, `the page connected ${firsts.length} times`);
     connections.forEach((connection, i) =>
       check(!connection.first || firsts[i] === connection.first, `connection ${i + 1} began with ${firsts[i]}`));
     if (received) check(JSON.stringify(messages) === JSON.stringify(received), `the server received ${JSON.stringify(messages)}`);
@@ -465,9 +502,43 @@ async function scriptedServer(browser, pageUrl, {link = 'join', connections, pre
   }
 }
 
+// A page served over https with a ws:// address: the browser refuses it at
+// once, and the page says why in its ending line (no traffic leaves: the
+// socket is never made).
+async function anHttpsPageGivenAWsAddress(browser, webFolder, work) {
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+                                     '-keyout', join(work, 'key.pem'), '-out', join(work, 'cert.pem')], {stdio: 'ignore'});
+  check(made.status === 0, 'openssl could not make a certificate');
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.webmanifest': 'application/manifest+json', '.png': 'image/png'};
+  const server = createHttpsServer({key: readFileSync(join(work, 'key.pem')), cert: readFileSync(join(work, 'cert.pem'))},
+                                   (request, answer) => {
+    const name = new URL(request.url, 'https://127.0.0.1').pathname.replace(/^\/+/, '') || 'index.html';
+    try {
+      const body = readFileSync(join(webFolder, basename(name)));
+      answer.writeHead(200, {'Content-Type': types[extname(name)] || 'application/octet-stream'}).end(body);
+    } catch {
+      answer.writeHead(404).end();
+    }
+  });
+  await new Promise(done => server.listen(0, '127.0.0.1', done));
+  try {
+    const net = await NetPage.open(browser, `https://127.0.0.1:${server.address().port}/index.html#join=ws://turf.test:1/${ROOM}`,
+                                   'the https page');
+    const ended = await until('the page to end', () => net.ended());
+    check(ended.status === 1, `the page ended with status ${ended.status}`);
+    const line = await net.endingLine();
+    check(line === 'The session ended: a page served over https can open only wss:// addresses.', `the ending line: ${line}`);
+    await net.page.close();
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
+}
+
 const [headless, serverProgram, webFolder] = process.argv.slice(2).map(path => resolve(path));
 const work = mkdtempSync(join(tmpdir(), 'turfwick-net-page-'));
 const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
+                                        acceptInsecureCerts: true,  // the https case's own certificate
                                         args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
 let status = 0;
 const failSafe = setTimeout(() => {
@@ -479,6 +550,7 @@ try {
   const windowProgram = join(dirname(serverProgram), 'turfwick');
   const cases = [['two players and a watcher', () => twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work)],
                  ['a page joining a desktop host', () => aPageJoiningADesktopHost(browser, headless, windowProgram, pageUrl, work)],
+                 ['an https page given a ws:// address', () => anHttpsPageGivenAWsAddress(browser, webFolder, work)],
                  ...SCRIPTED_SERVERS.map(script => [script.name, () => scriptedServer(browser, pageUrl, script)])];
   for (const [name, run] of cases) {
     try {
