@@ -25,6 +25,7 @@ import numpy
 
 import x_session
 from picture_compare import Target
+from sanitized import sanitized
 from window_play import MATCH_CLOCK, MENU_BALLS, Player, references_for_both_sides
 from x_session import Failure, check
 
@@ -262,10 +263,6 @@ def small_screen(session, _server):
 
 BACKLOG_CASES = [esc_after_each_input, small_screen]
 
-
-def sanitized(program):
-    symbols = subprocess.run(["nm", "-D", program], capture_output=True, text=True).stdout
-    return any(line.endswith((" __asan_init", " __tsan_init")) for line in symbols.splitlines())
 
 
 def main():

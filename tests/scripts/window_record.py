@@ -34,6 +34,7 @@ import time
 import x_session
 from x_session import Failure, check
 from picture_compare import Target, load_snapshot
+from sanitized import sanitized
 from window_play import MATCH_CLOCK, MENU_BALLS
 
 SEED = 20261221
@@ -125,10 +126,6 @@ class RandomPerson:
                 self.tap(self.dice.choice(MOVES))
             time.sleep(self.dice.uniform(0.0, 0.4))
 
-
-def sanitized(program):
-    symbols = subprocess.run(["nm", "-D", program], capture_output=True, text=True).stdout
-    return re.search(r" __(a|t)san_init$", symbols, re.M) is not None
 
 
 def whole_session(person_seed, match_seconds, intro_seconds, to_full_time):
