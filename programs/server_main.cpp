@@ -6,6 +6,7 @@
 // It prints where it listens and serves until SIGINT or SIGTERM. Exit status:
 // 0 after a signal, 1 when it cannot listen, 2 for a bad command line.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <iostream>
@@ -86,6 +87,13 @@ int main(int argc, char** argv) {
   } catch (const Refusal& refusal) {
     std::cerr << "turfwick-server: " << refusal.message << '\n';
     return 2;
+  }
+  // Each room holds two pipes and each connection a socket: 1,000 rooms and
+  // thousands of connections need more descriptors than the usual 1,024.
+  rlimit descriptors{};
+  if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < descriptors.rlim_max) {
+    descriptors.rlim_cur = descriptors.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &descriptors);
   }
   // The signals wait for this thread alone; the server's thread never sees them.
   sigset_t stop_signals;

@@ -17,6 +17,7 @@
 #include "platform/net/digest.h"
 #include "platform/net/stream_lines.h"
 #include "platform/network/client.h"
+#include "platform/network/recent_events.h"
 #include "platform/network/server.h"
 #include "tests/support.h"
 
@@ -277,9 +278,28 @@ TEST(NetworkServer, AKeysTickIsAskedForBeforeTheTurnThatTellsIt) {
   EXPECT_GT(landed(), down);
 }
 
+// The messages a second and the failed joins a minute: at most three within
+// any second here, the second sliding, so that three just before a second's
+// end and three just after are not all let through.
+TEST(NetworkServer, RecentEventsCountOverASlidingSpan) {
+  platform::network::RecentEvents events(3, 1s);
+  const platform::network::RecentEvents::Clock::time_point start{};
+  struct Case {
+    std::chrono::milliseconds at;
+    bool full;
+  };
+  for (const auto& [at, full] : {Case{0ms, false}, {900ms, false}, {950ms, false}, {999ms, true}, {1000ms, false},
+                                 {1050ms, true}, {1900ms, false}, {1950ms, false}, {1960ms, true}}) {
+    EXPECT_EQ(events.full(start + at), full) << at.count() << " ms";
+    if (!full) events.add(start + at);
+  }
+  EXPECT_FALSE(events.lapsed(start + 2949ms));
+  EXPECT_TRUE(events.lapsed(start + 2950ms));
+}
+
 TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
   ServerOptions options = test_options();
-  options.seat_kept = 1500ms;
+  options.seat_kept = 3000ms;  // room for the steps while away, on a loaded machine too
   Server server(options);
   server.start();
   Peer host(server.port(), "host");

@@ -49,10 +49,22 @@ RoomProcess::RoomProcess(boost::asio::io_context& io, const std::string& program
   posix_spawn_file_actions_adddup2(&actions, from_room.write, 1);
   // Nothing else of the server's (its sockets, other rooms' pipes) reaches the room.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // The server blocks SIGINT and SIGTERM for its own wait and ignores
+  // SIGPIPE; the room gets neither, so that a signal ends it as any program.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (const int number : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&defaults, number);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::string name = program;
   std::string option = "--room";
   char* arguments[] = {name.data(), option.data(), nullptr};
-  const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ);
+  const int failed = posix_spawn(&pid_, program.c_str(), &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(to_room.read);
   close(from_room.write);

@@ -19,6 +19,7 @@
 #include "platform/net/codes.h"
 #include "platform/timer.h"
 #include "platform/network/local_link.h"
+#include "platform/network/recent_events.h"
 #include "platform/network/room.h"
 #include "platform/network/tick_timer.h"
 #include "platform/network/websocket_connection.h"
@@ -148,17 +149,23 @@ class Server::Loop final : public ConnectionOwner {
   }
 
  private:
-  struct FailedJoins {
-    int count = 0;
-    std::chrono::steady_clock::time_point since;
-  };
-
   void accept_next() {
     acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
       if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
       if (!error) take(std::move(socket));
-      accept_next();
+      if (!out_of_descriptors(error)) return accept_next();
+      // The connection stays in the backlog and would fail again at once:
+      // a while for some descriptor to be freed, rather than a spin.
+      accept_pause_.expires_after(100ms);
+      accept_pause_.async_wait([this](const boost::system::error_code& cancelled) {
+        if (!cancelled && acceptor_.is_open()) accept_next();
+      });
     });
+  }
+
+  static bool out_of_descriptors(const boost::system::error_code& error) {
+    return error == asio::error::no_descriptors || error == boost::system::errc::too_many_files_open_in_system ||
+           error == asio::error::no_buffer_space || error == asio::error::no_memory;
   }
 
   void take(tcp::socket socket) {
@@ -175,7 +182,9 @@ class Server::Loop final : public ConnectionOwner {
     ++per_address_[address];
     // Lines are small and each is wanted at once.
     socket.set_option(tcp::no_delay(true), error);
-    auto connection = std::make_shared<WebSocketConnection>(std::move(socket), *this, limits_);
+    // The address counted above, not read again: a peer that has reset by
+    // then has none, and its count would never come down.
+    auto connection = std::make_shared<WebSocketConnection>(std::move(socket), address, *this, limits_);
     connections_[connection.get()] = connection;
     connection->start();
   }
@@ -208,17 +217,16 @@ class Server::Loop final : public ConnectionOwner {
   void join(const std::shared_ptr<Connection>& from, const net::ClientMessage& message) {
     const auto now = std::chrono::steady_clock::now();
     if (failed_joins_.size() > 4096)
-      std::erase_if(failed_joins_, [&](const auto& entry) { return now - entry.second.since >= 60s; });
-    FailedJoins& failed = failed_joins_[from->peer_address()];
-    if (now - failed.since >= 60s) failed = {0, now};
-    if (failed.count >= options_.failed_joins_per_minute) return refuse_slowly(from, "too many failed joins");
+      std::erase_if(failed_joins_, [&](const auto& entry) { return entry.second.lapsed(now); });
+    auto& failed = failed_joins_.try_emplace(from->peer_address(), options_.failed_joins_per_minute, 60s).first->second;
+    if (failed.full(now)) return refuse_slowly(from, "too many failed joins");
     const auto found = rooms_.find(message.room);
-    if (found == rooms_.end() || found->second->over()) return failed_join(from, failed, "no such room");
+    if (found == rooms_.end() || found->second->over()) return failed_join(from, failed, now, "no such room");
     Room& room = *found->second;
     if (message.kind == net::ClientMessage::Kind::join) {
       if (!message.token.empty()) {
         const int seat = room.seat_of_token(message.token);
-        if (seat == 0) return failed_join(from, failed, "bad token");
+        if (seat == 0) return failed_join(from, failed, now, "bad token");
         return room.seat(from, seat);
       }
       if (const int seat = room.free_seat()) return room.seat(from, seat);
@@ -227,8 +235,9 @@ class Server::Loop final : public ConnectionOwner {
     room.watch(from);
   }
 
-  void failed_join(const std::shared_ptr<Connection>& from, FailedJoins& failed, const std::string& reason) {
-    ++failed.count;
+  void failed_join(const std::shared_ptr<Connection>& from, RecentEvents& failed, std::chrono::steady_clock::time_point now,
+                   const std::string& reason) {
+    failed.add(now);
     refuse_slowly(from, reason);
   }
 
@@ -265,6 +274,7 @@ class Server::Loop final : public ConnectionOwner {
   void shut_down() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
+    accept_pause_.cancel();
     tick_timer_.stop();
     for (auto& [code, room] : rooms_) room->end_by_server();
     for (auto& [pointer, connection] : connections_)
@@ -282,6 +292,7 @@ class Server::Loop final : public ConnectionOwner {
   ConnectionLimits limits_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
+  asio::steady_timer accept_pause_{io_};
   static constexpr int turns_per_tick = 16;
   int clock_speed_;
   TickTimer tick_timer_;
@@ -290,7 +301,7 @@ class Server::Loop final : public ConnectionOwner {
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::map<Connection*, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::size_t> per_address_;
-  std::map<std::string, FailedJoins> failed_joins_;
+  std::map<std::string, RecentEvents> failed_joins_;  // within the last minute, by address
   std::thread thread_;
   int port_ = 0;
   bool stopping_ = false;

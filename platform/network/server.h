@@ -29,7 +29,9 @@ struct ServerOptions {
   std::chrono::milliseconds idle{10000};      // no answer to a ping
   int messages_per_second = 50;
   std::chrono::milliseconds seat_kept{60000};
-  int failed_joins_per_minute = 10;  // from one address; then every join is refused for the minute
+  // From one address within any minute; then every join is refused until
+  // the first of them is a minute old.
+  int failed_joins_per_minute = 10;
   std::chrono::milliseconds failed_join_delay{250};
 };
 

@@ -2,6 +2,7 @@
 
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
@@ -11,27 +12,37 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 
-WebSocketConnection::WebSocketConnection(boost::asio::ip::tcp::socket socket, ConnectionOwner& owner, const ConnectionLimits& limits)
-    : socket_(std::move(socket)), owner_(owner), limits_(limits), first_message_timer_(socket_.get_executor()) {
-  boost::system::error_code error;
-  const auto endpoint = beast::get_lowest_layer(socket_).socket().remote_endpoint(error);
-  if (!error) peer_address_ = endpoint.address().to_string();
+WebSocketConnection::WebSocketConnection(boost::asio::ip::tcp::socket socket, std::string peer_address,
+                                         ConnectionOwner& owner, const ConnectionLimits& limits)
+    : socket_(std::move(socket)),
+      owner_(owner),
+      limits_(limits),
+      first_message_timer_(socket_.get_executor()),
+      messages_(limits.messages_per_second, std::chrono::seconds(1)) {
+  peer_address_ = std::move(peer_address);
 }
 
 void WebSocketConnection::start() { read_request(); }
 
 void WebSocketConnection::read_request() {
   beast::get_lowest_layer(socket_).expires_after(limits_.handshake);
-  http::async_read(beast::get_lowest_layer(socket_), buffer_, request_,
+  // An upgrade has no body: one is refused as soon as it is announced, unread.
+  // The headers of a browser's upgrade, its cookies too, fit in 8 KB.
+  request_.emplace();
+  request_->body_limit(0);
+  request_->header_limit(8 * 1024);
+  http::async_read(beast::get_lowest_layer(socket_), buffer_, *request_,
                    [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
                      if (error) return over();
-                     const bool upgrade = websocket::is_upgrade(request_);
-                     const auto origin = request_[http::field::origin];
+                     const auto& request = request_->get();
+                     const bool upgrade = websocket::is_upgrade(request);
+                     const auto origin = request[http::field::origin];
                      const bool allowed = origin.empty() || owner_.origin_allowed(std::string_view(origin.data(), origin.size()));
                      if (upgrade && allowed) return accept();
                      // Not for us: a plain answer, then the connection ends.
                      auto answer = std::make_shared<http::response<http::string_body>>(
-                         upgrade ? http::status::forbidden : http::status::upgrade_required, request_.version());
+                         upgrade ? http::status::forbidden : http::status::upgrade_required, request.version());
+                     request_.reset();
                      answer->set(http::field::content_type, "text/plain");
                      answer->body() = upgrade ? "origin not allowed\n" : "a WebSocket server of turfwick\n";
                      answer->keep_alive(false);
@@ -54,7 +65,8 @@ void WebSocketConnection::accept() {
   timeouts.keep_alive_pings = true;
   socket_.set_option(timeouts);
   socket_.read_message_max(net::max_message_bytes);
-  socket_.async_accept(request_, [this, self = shared_from_this()](const beast::error_code& error) {
+  socket_.async_accept(request_->get(), [this, self = shared_from_this()](const beast::error_code& error) {
+    request_.reset();
     if (error) return over();
     open_ = true;
     first_message_timer_.expires_after(limits_.handshake);
@@ -84,11 +96,8 @@ void WebSocketConnection::read_message() {
 
 void WebSocketConnection::take(const std::string& text) {
   const auto now = std::chrono::steady_clock::now();
-  if (now - window_start_ >= std::chrono::seconds(1)) {
-    window_start_ = now;
-    messages_in_window_ = 0;
-  }
-  if (++messages_in_window_ > limits_.messages_per_second) return refuse("too many messages");
+  if (messages_.full(now)) return refuse("too many messages");
+  messages_.add(now);
   first_message_timer_.cancel();
   take_message(owner_, text);
 }

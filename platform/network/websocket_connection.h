@@ -8,14 +8,16 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/network/connection.h"
+#include "platform/network/recent_events.h"
 
 namespace platform::network {
 
@@ -28,7 +30,10 @@ struct ConnectionLimits {
 
 class WebSocketConnection final : public Connection {
  public:
-  WebSocketConnection(boost::asio::ip::tcp::socket socket, ConnectionOwner& owner, const ConnectionLimits& limits);
+  // `peer_address`: the one the server counted the connection against, so
+  // that closing it uncounts the same.
+  WebSocketConnection(boost::asio::ip::tcp::socket socket, std::string peer_address, ConnectionOwner& owner,
+                      const ConnectionLimits& limits);
 
   void start();
 
@@ -54,15 +59,15 @@ class WebSocketConnection final : public Connection {
   ConnectionOwner& owner_;
   ConnectionLimits limits_;
   boost::beast::flat_buffer buffer_;
-  boost::beast::http::request<boost::beast::http::string_body> request_;
+  // The upgrade request, only until the upgrade is answered.
+  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> request_;
   boost::asio::steady_timer first_message_timer_;
   std::deque<Out> out_;
   std::size_t out_bytes_ = 0;
   bool open_ = false;     // the WebSocket is up
   bool closing_ = false;  // a close is queued or sent: nothing more goes out
   bool over_ = false;
-  std::chrono::steady_clock::time_point window_start_{};
-  int messages_in_window_ = 0;
+  RecentEvents messages_;  // within the last second
 };
 
 }  // namespace platform::network

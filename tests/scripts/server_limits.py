@@ -9,6 +9,7 @@ client's word.
 import os
 import random
 import re
+import resource
 import signal
 import socket
 import subprocess
@@ -18,6 +19,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sanitized import sanitized  # noqa: E402
 from ws_client import Closed, WsClient, closing  # noqa: E402
 
 GOOD_ORIGIN = 'http://good.example'
@@ -32,16 +34,29 @@ def check(ok, what):
         print('FAULT:', what, flush=True)
 
 
-def start_server(server, folder):
+def start_server(server, folder, descriptors):
+    """The server, started with RLIMIT_NOFILE at descriptors (soft, hard); before any thread of ours."""
     process = subprocess.Popen([server, '--bind', '127.0.0.1', '--port', '0', '--max-rooms', str(MAX_ROOMS),
                                 '--max-watchers', str(MAX_WATCHERS), '--origin', GOOD_ORIGIN],
-                               cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                               cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, descriptors))
     line = process.stdout.readline()
     match = re.search(r'ws://127\.0\.0\.1:(\d+)$', line.strip())
     if not match:
         process.kill()
         sys.exit(f'the server did not say where it listens: {line!r} {process.stderr.read()}')
     return process, int(match.group(1))
+
+
+def stop_server(process):
+    """SIGTERM, and its exit status (None when it had to be killed)."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        return process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return None
 
 
 class Witness(threading.Thread):
@@ -77,10 +92,13 @@ def host_room(port, source):
 
 
 def refused(port, messages, source='127.0.0.1', frames=None):
-    """What the server answers messages with before it closes."""
+    """What the server answers messages with before it closes; a number among them is a pause, in seconds."""
     client = WsClient(port, source=source)
     for message in messages:
-        client.send(message)
+        if isinstance(message, float):
+            time.sleep(message)
+        else:
+            client.send(message)
     for opcode, payload in frames or []:
         client.frame(opcode, payload)
     seen, code, reason = closing(client, 10)
@@ -91,9 +109,12 @@ def refused(port, messages, source='127.0.0.1', frames=None):
 def abuses(port, room):
     """(what, messages or frames, the refusal line, the close code)"""
     flood = ['watch ' + room] + ['key up'] * 60
+    # 50 before the end of the first message's second and 50 after: 100 within a tenth of a second.
+    straddling = ['watch ' + room, 0.95] + ['key up'] * 49 + [0.1] + ['key up'] * 50
     return [
         ('a frame over 1 KB', dict(messages=['watch ' + room], frames=[(1, b'key ' + b'a' * 2000)]), None, 1009),
         ('more than 50 messages a second', dict(messages=flood), '# refused too many messages', 1008),
+        ('100 messages across the end of a second', dict(messages=straddling), '# refused too many messages', 1008),
         ('a malformed message', dict(messages=['hello']), '# refused malformed message: not a message', 1008),
         ('a script command', dict(messages=['at 5 snapshot /tmp/turfwick-abuse.png']),
          '# refused malformed message: not a message', 1008),
@@ -134,6 +155,30 @@ def garbage(port):
     client.raw(b'\x8f\xff' + os.urandom(64))  # an unknown opcode, masked, a wild length
     seen, code, reason = closing(client, 10)
     check(code in (1002, 1006), f'garbage frames: closed with {code} {reason!r}')
+
+
+def upgrade_bodies(port):
+    """An upgrade that carries a body is closed at once, unanswered, however much of it comes."""
+    head = ('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
+            'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n')
+    for what, headers, body in (
+            ('a body of 500 bytes', 'Content-Length: 500', b'a' * 500),
+            ('a body of 1 MB, the first 64 KB sent', 'Content-Length: 1000000', b'a' * 65536),
+            ('a chunked body', 'Transfer-Encoding: chunked', b'400\r\n' + b'a' * 1024 + b'\r\n')):
+        with socket.create_connection(('127.0.0.1', port), timeout=2) as raw:
+            started, answer = time.monotonic(), b''
+            try:
+                raw.sendall(f'{head}{headers}\r\n\r\n'.encode() + body)
+                while data := raw.recv(4096):
+                    answer += data
+                ended = True
+            except ConnectionResetError:
+                ended = True
+            except socket.timeout:
+                ended = False
+            check(ended and time.monotonic() - started < 1.5 and b' 101 ' not in answer,
+                  f'an upgrade with {what}: {"closed" if ended else "open"} after '
+                  f'{time.monotonic() - started:.2f} s, answered {answer[:40]!r}')
 
 
 def slow_ones(port, results):
@@ -250,18 +295,89 @@ def origins(port):
             check(not allowed and closed.code == 403, f'origin {origin}: {closed.code}')
 
 
+def room_signals(server_pid):
+    """The room processes (the server's children) block no signal and leave SIGPIPE at its default."""
+    rooms = []
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open(f'/proc/{pid}/status') as file:
+                status = dict(line.rstrip('\n').split(':\t', 1) for line in file if ':\t' in line)
+        except OSError:
+            continue
+        if status.get('PPid') == str(server_pid) and status.get('Name', '').startswith('turfwick-headl'):
+            rooms.append(status)
+    check(rooms, 'no room process among the server\'s children')
+    for status in rooms:
+        check(int(status['SigBlk'], 16) == 0, f'a room process blocks signals: SigBlk {status["SigBlk"]}')
+        check(not int(status['SigIgn'], 16) & 1 << (signal.SIGPIPE - 1),
+              f'a room process ignores SIGPIPE: SigIgn {status["SigIgn"]}')
+
+
+def cpu_seconds(pid):
+    with open(f'/proc/{pid}/stat') as file:
+        fields = file.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+
+def out_of_descriptors(server, folder):
+    """With every descriptor taken the server waits for one rather than spinning on the backlog, and
+    serves a room again once they are freed; it raises its soft limit to the hard one."""
+    process, port = start_server(server, folder, (40, 40))
+    held = []
+    try:
+        for _ in range(60):  # under the 64 of one address, over the 40 descriptors
+            held.append(socket.create_connection(('127.0.0.1', port), timeout=5, source_address=('127.0.0.10', 0)))
+        time.sleep(0.2)
+        before = cpu_seconds(process.pid)
+        time.sleep(2)
+        used = cpu_seconds(process.pid) - before
+        check(used < 0.3, f'out of descriptors: {used:.2f} s of processor in 2 s')
+        for raw in held:
+            raw.close()
+        seen, deadline = [], time.monotonic() + 10
+        while not seen and time.monotonic() < deadline:
+            try:
+                client = WsClient(port)
+                client.send('host')
+                seen = client.until(lambda line: line.startswith('# known'))
+                client.close()
+            except (Closed, OSError, TimeoutError):
+                time.sleep(0.1)
+        check(seen and seen[0].startswith('# seat 1 '), f'no room served after the descriptors were freed: {seen}')
+    finally:
+        for raw in held:
+            raw.close()
+        status = stop_server(process)
+    check(status == 0, f'the server out of descriptors ended with {status}: {process.stderr.read()[-500:]}')
+
+
+def open_files_limit(pid):
+    with open(f'/proc/{pid}/limits') as file:
+        line = next(line for line in file if line.startswith('Max open files'))
+    return line.split()[3:5]
+
+
 def main():
     server = sys.argv[1]
     folder = tempfile.mkdtemp(prefix='turfwick-limits-')
-    process, port = start_server(server, folder)
+    # A sanitizer's runtime needs descriptors of its own for its checks, and
+    # out of them takes a sound call for a fault.
+    if not sanitized(server):
+        out_of_descriptors(server, folder)
+    hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+    process, port = start_server(server, folder, (min(512, hard), hard))
     try:
+        soft, hard = open_files_limit(process.pid)
+        check(soft == hard, f'the soft limit of descriptors is {soft}, not raised to {hard}')
         witness = Witness(port)
         witness_room = witness.seat.split()[3]
+        room_signals(process.pid)
         slow_results = {}
         slow_threads = slow_ones(port, slow_results)
         origins(port)
         run_abuse_table(port, witness_room)
         garbage(port)
+        upgrade_bodies(port)
         room_guessing(port, witness_room)
         caps(port, witness_room)
         connects(port)
@@ -276,12 +392,7 @@ def main():
               f'the witness room was disturbed: {witness.lines[-3:]}')
         check(process.poll() is None, 'the server ended')
     finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            status = process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            status = process.wait()
+        status = stop_server(process)
     check(status == 0, f'the server ended with {status}: {process.stderr.read()[-500:]}')
     check(os.listdir(folder) == [], f'the server wrote into its folder: {os.listdir(folder)}')
     check(not os.path.exists('/tmp/turfwick-abuse.png'), 'a file named by a client exists')

@@ -10,6 +10,36 @@ import struct
 import time
 
 
+def frame_bytes(opcode, payload, masked, fin=True):
+    """One frame: a client's is masked, a server's not."""
+    head = bytes([(0x80 if fin else 0) | opcode])
+    bit = 0x80 if masked else 0
+    n = len(payload)
+    if n < 126:
+        head += bytes([bit | n])
+    elif n < 65536:
+        head += bytes([bit | 126]) + struct.pack('>H', n)
+    else:
+        head += bytes([bit | 127]) + struct.pack('>Q', n)
+    if not masked:
+        return head + payload
+    mask = os.urandom(4)
+    return head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+
+
+def read_frame(take):
+    """The next frame's (opcode, payload), unmasked, from take(n), which
+    gives n bytes or raises."""
+    b0, b1 = take(2)
+    n = b1 & 0x7f
+    if n == 126:
+        n = struct.unpack('>H', take(2))[0]
+    elif n == 127:
+        n = struct.unpack('>Q', take(8))[0]
+    mask = take(4) if b1 & 0x80 else b'\0\0\0\0'
+    return b0 & 0x0f, bytes(b ^ mask[i % 4] for i, b in enumerate(take(n)))
+
+
 class Closed(Exception):
     def __init__(self, code, reason):
         super().__init__(f'{code} {reason}')
@@ -39,17 +69,7 @@ class WsClient:
             raise Closed(self.status, head.decode(errors='replace'))
 
     def frame(self, opcode, payload, fin=True):
-        mask = os.urandom(4)
-        head = bytes([(0x80 if fin else 0) | opcode])
-        n = len(payload)
-        if n < 126:
-            head += bytes([0x80 | n])
-        elif n < 65536:
-            head += bytes([0x80 | 126]) + struct.pack('>H', n)
-        else:
-            head += bytes([0x80 | 127]) + struct.pack('>Q', n)
-        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
-        self.sock.sendall(head + mask + masked)
+        self.sock.sendall(frame_bytes(opcode, payload, masked=True, fin=fin))
 
     def send(self, text):
         self.frame(1, text.encode())
@@ -69,14 +89,7 @@ class WsClient:
     def receive(self):
         """The next text message; Closed at a close frame (answered)."""
         while True:
-            b0, b1 = self._take(2)
-            n = b1 & 0x7f
-            if n == 126:
-                n = struct.unpack('>H', self._take(2))[0]
-            elif n == 127:
-                n = struct.unpack('>Q', self._take(8))[0]
-            payload = self._take(n)
-            opcode = b0 & 0x0f
+            opcode, payload = read_frame(self._take)
             if opcode == 1:
                 return payload.decode()
             if opcode == 9:
@@ -109,11 +122,16 @@ class WsClient:
 
 
 def closing(client, seconds=5.0):
-    """The messages until the server closes, and its close code and reason."""
+    """The messages until the server closes, and its close code and reason; within `seconds` in all,
+    though a stream keeps coming."""
     seen = []
-    client.sock.settimeout(seconds)
+    deadline = time.monotonic() + seconds
     try:
         while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise socket.timeout('not closed in time')
+            client.sock.settimeout(left)
             seen.append(client.receive())
     except Closed as closed:
         return seen, closed.code, closed.reason
