@@ -52,17 +52,19 @@ RoomChange RoomTracker::take_seat(const ServerLine& line) {
 
 RoomChange RoomTracker::take_peer(const ServerLine& line) {
   const int seat = line.number;
-  if (seat == seat_) return {};
+  if (seat == seat_ || seat < 1 || seat > 2) return {};
+  // The room's state sent again after a new connection says only "joined"
+  // or "left": a seat's player joins for the first time once, and a "back"
+  // is always the room's news.
+  const bool first_join = line.text == "joined" && !joined_[seat];
+  joined_[seat] = true;
   if (line.text == "left") {
     away_ = seat;
     return {};
   }
   if (away_ == seat) away_ = 0;
-  const bool first = line.text == "joined";
-  if (first) other_joined_ = true;
-  // After a new connection the room says again where it stands: no news.
-  if (stream_.replaying()) return {};
-  return {false, RoomNews{first ? RoomNews::Kind::joined : RoomNews::Kind::back, seat, {}}, std::nullopt};
+  if (line.text == "joined" && !first_join) return {};
+  return {false, RoomNews{first_join ? RoomNews::Kind::joined : RoomNews::Kind::back, seat, {}}, std::nullopt};
 }
 
 RoomChange RoomTracker::take_end(const ServerLine& line) {
@@ -97,7 +99,7 @@ RoomCard RoomTracker::card() const {
   if (seat_ < 0) return {Card::connecting, 0};
   if (away_ > 0) return {Card::seat_away, away_};
   if (paused_by_ > 0) return {Card::paused, paused_by_};
-  if (seat_ == 1 && !other_joined_) return {Card::waiting_for_the_other, 0};
+  if (seat_ == 1 && !joined_[2]) return {Card::waiting_for_the_other, 0};
   return {};
 }
 

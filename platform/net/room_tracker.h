@@ -5,8 +5,9 @@
 // Pure: the caller feeds it the parsed lines and turns what it says into
 // its own words.
 //
-//   - News (a passing message) comes only once: not for the room's state
-//     sent again after a new connection.
+//   - News (a passing message) comes only once: a seat's first join, and
+//     each coming back; the room's state sent again after a new connection
+//     ("joined" or "left") is no news.
 //   - The card that stands, first that applies: the connection lost, no seat
 //     yet, the other seat's player gone (the seat is kept), the room paused,
 //     seat 1 waiting for the other player.
@@ -16,6 +17,7 @@
 //     counts.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -100,7 +102,7 @@ class RoomTracker {
   int seat_ = -1;
   std::string room_;
   int lost_attempt_ = 0;  // 0 while connected
-  bool other_joined_ = false;
+  std::array<bool, 3> joined_{};  // by seat: its player has been in the room
   int away_ = 0;  // the seat whose player has gone, kept for them
   int paused_by_ = 0;
   bool ended_by_quit_ = false;
