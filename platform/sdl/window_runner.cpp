@@ -71,10 +71,13 @@ void print_stop_message(const std::string& message) {
 
 // How a network session ended, said once: a quit in the menu (the room's,
 // or the local game's own) is status 0 with a line; the rest is the host's.
+// A local failure stands: only a local end of status 0 gives way to the
+// session's, which after the room's QUIT would say 0.
 ProgramEnd network_end(NetworkWindowHost& host, ProgramEnd end) {
   if (host.out_of_step()) return end;
   if (end.status == 0 && end.message.empty()) host.wait_for_the_rooms_end(std::chrono::seconds(2));
-  if (const auto session_end = host.end()) end = ProgramEnd{session_end->status, session_end->line};
+  if (const auto session_end = host.end(); session_end && end.status == 0)
+    end = ProgramEnd{session_end->status, session_end->line};
   if (end.status == 0) {
     print_message(end.message.empty() ? "the session is over: QUIT in the menu" : end.message);
     end.message.clear();
