@@ -51,7 +51,8 @@ class Peer {
                           std::lock_guard lock(mutex_);
                           closed_ = why;
                           changed_.notify_all();
-                        }});
+                        },
+                        nullptr});
   }
 
   // The lines up to the first that `wanted` accepts, which is the last; empty

@@ -102,11 +102,15 @@ class Client::Loop {
   void read_next() {
     socket_.async_read(buffer_, [this](const beast::error_code& error, std::size_t) {
       if (error) {
+        // The server's own fault, not a drop: coming back would get it again.
+        if (error == websocket::error::message_too_big) return malformed("a message over 64 KiB");
+        if (error == websocket::condition::protocol_violation) return malformed(error.message());
         const auto& reason = socket_.reason();
         if (reason.code != websocket::close_code::none)
           return finish(closed_by_the_server(reason.code, std::string(reason.reason.c_str())));
         return finish(error == websocket::error::closed ? "closed" : "connection lost: " + error.message());
       }
+      if (!socket_.got_text()) return malformed("a binary message");
       const std::string line = beast::buffers_to_string(buffer_.data());
       buffer_.consume(buffer_.size());
       if (handlers_.line && !over_) handlers_.line(line);
@@ -126,6 +130,11 @@ class Client::Loop {
 
   void close_now() {
     socket_.async_close(websocket::close_code::normal, [](const beast::error_code&) {});
+  }
+
+  void malformed(const std::string& why) {
+    if (handlers_.malformed && !over_) handlers_.malformed(why);
+    finish("a malformed message from the server");
   }
 
   void finish(const std::string& why) {

@@ -15,6 +15,9 @@ class Link {
     std::function<void()> opened;                          // the room may be asked
     std::function<void(const std::string& line)> line;     // each message from the server
     std::function<void(const std::string& why)> closed;    // once, at the end
+    // A message no server of ours sends (too big, not UTF-8, binary): the
+    // session ends as at a malformed line. `closed` follows.
+    std::function<void(const std::string& why)> malformed;
   };
 
   virtual ~Link() = default;

@@ -54,7 +54,16 @@ NetworkSession::~NetworkSession() {
     wake_.wake_all();
   }
   reconnector_.join();
-  link.reset();  // its thread may be handing a line over: outside the lock
+  // And any link installed after the one taken above (connect() refuses
+  // once stopping_, so none should be).
+  std::unique_ptr<network::Link> late;
+  {
+    std::lock_guard lock(wake_);
+    late = std::move(link_);
+  }
+  // Their threads may be handing a line over: outside the lock.
+  link.reset();
+  late.reset();
   closed_links_.clear();
 }
 
@@ -63,24 +72,20 @@ void NetworkSession::connect(const std::string& first) {
   network::Link* opening = link.get();
   {
     std::lock_guard lock(wake_);
+    // The destructor has taken the links: a new one would outlive the session.
+    if (stopping_) return;  // `link` never opened: it ends here, with no thread
     if (link_) closed_links_.push_back(std::move(link_));
     link_ = std::move(link);
     closed_why_.reset();
   }
   network::Link::Handlers handlers;
-  handlers.opened = [this, opening] {
-    std::lock_guard lock(wake_);
-    if (link_.get() != opening) return;
-    if (host_ && lost_) {
-      lost_ = false;
-      // Before the stream comes again: what was taken is skipped.
-      host_->connection_back();
-    }
-    wake_.wake_all();
-  };
   handlers.line = [this, opening](const std::string& text) {
     std::lock_guard lock(wake_);
     if (link_.get() == opening) take(text);
+  };
+  handlers.malformed = [this, opening](const std::string& why) {
+    std::lock_guard lock(wake_);
+    if (link_.get() == opening) malformed(why);
   };
   handlers.closed = [this, opening](const std::string& why) {
     std::lock_guard lock(wake_);
@@ -91,17 +96,19 @@ void NetworkSession::connect(const std::string& first) {
 
 void NetworkSession::take(const std::string& text) {
   const auto parsed = net::parse_server_line(text);
-  if (const auto* bad = std::get_if<net::Malformed>(&parsed)) {
-    over_ = true;
-    if (host_) host_->malformed(bad->why);
-    else refused_ = "a malformed line (" + bad->why + ")";
-    wake_.wake_all();
-    return;
-  }
+  if (const auto* bad = std::get_if<net::Malformed>(&parsed)) return malformed(bad->why);
   const auto& line = std::get<net::ServerLine>(parsed);
   using Kind = net::ServerLine::Kind;
   if (line.kind == Kind::end || line.kind == Kind::refused) over_ = true;
   if (host_) {
+    // Back only once the room has seated us again: a server that opens
+    // and drops must not start the retries over.
+    if (lost_ && (line.kind == Kind::seat || line.kind == Kind::watcher)) {
+      lost_ = false;
+      // Before the stream comes again: what was taken is skipped.
+      host_->connection_back();
+      wake_.wake_all();
+    }
     host_->line(line);
     return;
   }
@@ -122,6 +129,17 @@ void NetworkSession::take(const std::string& text) {
       break;
   }
   early_.push_back(text);
+  wake_.wake_all();
+}
+
+void NetworkSession::malformed(const std::string& why) {
+  over_ = true;
+  if (host_) {
+    host_->malformed(why);
+  } else {
+    refused_ = "a malformed line (" + why + ")";
+    malformed_ = why;  // after open(), the host is told as it comes
+  }
   wake_.wake_all();
 }
 
@@ -157,6 +175,7 @@ void NetworkSession::attach(NetworkWindowHost& host) {
     host.line(std::get<net::ServerLine>(parsed));
   }
   early_.clear();
+  if (malformed_) host.malformed(*malformed_);
   // A drop before the host was there.
   if (closed_why_ && !over_) lost_ = true;
   wake_.wake_all();
@@ -173,15 +192,16 @@ void NetworkSession::reconnect() {
     while (!stopping_ && !lost_) wake_.wait_until(steady_clock::now() + std::chrono::hours(1));
     if (stopping_) return;
     const auto lost_at = steady_clock::now();
+    const auto give_up_at = lost_at + retry_for_;
     const std::string again =
         seat_->seat == 0 ? "watch " + seat_->room : "join " + seat_->room + " " + seat_->token;
     auto wait = first_retry;
-    for (int attempt = 1; lost_ && !stopping_; ++attempt) {
+    for (int attempt = 1; lost_ && !over_ && !stopping_; ++attempt) {
       if (host_) host_->connection_lost(attempt);
       const auto next = steady_clock::now() + wait;
       while (!stopping_ && steady_clock::now() < next) wake_.wait_until(next);
       if (stopping_) return;
-      if (steady_clock::now() - lost_at > retry_for_) {
+      if (steady_clock::now() > give_up_at) {
         over_ = true;
         lost_ = false;
         if (host_) host_->connection_given_up(closed_why_.value_or("no answer"));
@@ -196,9 +216,13 @@ void NetworkSession::reconnect() {
       ended.clear();
       connect(again);
       lock.lock();
-      // Opened (lost_ goes false) or closed again.
-      while (!stopping_ && lost_ && !closed_why_) wake_.wait_until(steady_clock::now() + std::chrono::seconds(1));
+      // Seated again (lost_ goes false), ended by the room, or closed again;
+      // a server that holds the connection and never answers is given up too.
+      while (!stopping_ && lost_ && !over_ && !closed_why_ && steady_clock::now() < give_up_at)
+        wake_.wait_until(give_up_at);
     }
+    // The room ended the session while it was coming back.
+    if (over_) lost_ = false;
   }
 }
 

@@ -52,6 +52,7 @@ class NetworkSession {
  private:
   void connect(const std::string& first);
   void take(const std::string& text);  // the link's thread
+  void malformed(const std::string& why);  // the link's thread
   void closed(const std::string& why);  // the link's thread
   void reconnect();                     // this session's thread
 
@@ -67,7 +68,7 @@ class NetworkSession {
   std::vector<std::string> early_;  // lines before attach
   std::optional<NetworkSeat> seat_;
   std::optional<TimerCount> start_;
-  std::optional<std::string> refused_, closed_why_;
+  std::optional<std::string> refused_, closed_why_, malformed_;
   bool lost_ = false;     // the connection dropped; this session's thread tries again
   bool over_ = false;     // the room has ended the session: no coming back
   bool stopping_ = false;

@@ -1,0 +1,171 @@
+"""A joining window against a scripted server of the test's own on
+127.0.0.1, for what no turfwick-server sends, as a table: each case seats
+the window, then the server does one wrong thing; the program ends with
+status 1 and the one line saying why, its recording kept, within the
+retry time where it tries again.
+
+    window_network_server.py TURFWICK-HEADLESS TURFWICK
+"""
+import base64
+import hashlib
+import os
+import re
+import socket
+import sys
+import tempfile
+import threading
+
+import x_session
+from x_session import check
+from window_network import Window, key_lines
+from ws_client import frame_bytes, read_frame
+
+RETRY_SECONDS = 2
+ROOM = "ABCDE-FGHJK"
+SEATED = [f"# seat 2 {ROOM} ABCDEFGHJKMNPQRSTVWXYZ0123", "start 09:30:00+0", "# peer 1 joined", "# known 10"]
+TEXT, BINARY = 1, 2
+
+
+def text(line):
+    return (TEXT, line.encode())
+
+
+class ScriptedServer:
+    """Takes each connection's WebSocket, reads its first message and sends
+    what answer(number, message) gives: frames (opcode, payload), "seated"
+    (waits for the test's go-ahead) or "drop" (closes the socket). Then it
+    answers pings and the close until the program goes."""
+
+    def __init__(self, answer):
+        self.answer = answer
+        self.connections = 0
+        self.seated = threading.Event()
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.threads = []
+        self.accepting = threading.Thread(target=self._accept, daemon=True)
+        self.accepting.start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections += 1
+            serving = threading.Thread(target=self._serve, args=(connection, self.connections), daemon=True)
+            self.threads.append(serving)
+            serving.start()
+
+    def _serve(self, connection, number):
+        connection.settimeout(30)
+        with connection:
+            try:
+                reader = connection.makefile("rb")
+                head = b""
+                while not head.endswith(b"\r\n\r\n"):
+                    line = reader.readline()
+                    if not line:
+                        return
+                    head += line
+                key = re.search(rb"Sec-WebSocket-Key: *(\S+)", head, re.IGNORECASE).group(1)
+                accept = base64.b64encode(hashlib.sha1(key + b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest())
+                connection.sendall(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                                   b"Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + b"\r\n\r\n")
+                _, first = self._frame(reader)
+                for step in self.answer(number, first.decode()):
+                    if step == "drop":
+                        return
+                    if step == "seated":
+                        self.seated.wait(30)
+                        continue
+                    opcode, payload = step
+                    self._send(connection, opcode, payload)
+                while True:
+                    opcode, payload = self._frame(reader)
+                    if opcode == 9:
+                        self._send(connection, 10, payload)
+                    elif opcode == 8:
+                        self._send(connection, 8, payload[:2])
+                        return
+            except (OSError, EOFError):
+                return
+
+    @staticmethod
+    def _frame(reader):
+        def take(n):
+            data = reader.read(n)
+            if len(data) < n:
+                raise EOFError
+            return data
+        return read_frame(take)
+
+    @staticmethod
+    def _send(connection, opcode, payload):
+        connection.sendall(frame_bytes(opcode, payload, masked=False))
+
+    def close(self):
+        self.listener.close()
+
+
+def once(*after):
+    """The room seats the window, then sends what follows."""
+    return lambda number, first: [*map(text, SEATED), "seated", *after]
+
+
+def seated_once_then_dropped(number, first):
+    """Seats the window, drops it, then opens each connection back and drops
+    it before the room's answer."""
+    return [*map(text, SEATED), "seated", "drop"] if number == 1 else ["drop"]
+
+
+# What the server does, the line the program ends with, and whether it tries again.
+CASES = [
+    ("a message over 64 KiB", once(text("x" * 70000)), r"malformed line \(a message over 64 KiB\)", False),
+    ("a message not UTF-8", once((TEXT, b"# known \xff")), r"malformed line \(.+\)", False),
+    ("a binary message", once((BINARY, b"# known 12")), r"malformed line \(a binary message\)", False),
+    ("dropped before the room's answer on every return", seated_once_then_dropped,
+     r"the connection to the server is lost", True),
+    ("the stream going on past the room's QUIT", once(text("# end quit"), text("# known 400")),
+     r"the game went on after the room's ended", False),
+]
+
+
+def run_case(window_program, folder, number, name, answer, ending, retries):
+    server = ScriptedServer(answer)
+    window = None
+    try:
+        window = Window(f"case{number}", folder, window_program, ["--join", f"ws://127.0.0.1:{server.port}/{ROOM}"],
+                        {"TURFWICK_NET_RETRY_SECONDS": str(RETRY_SECONDS)})
+        window.said(r"(you play as player 2)")
+        server.seated.set()
+        try:
+            window.game.wait_for_exit(RETRY_SECONDS * 4 + 10)
+        except x_session.Timeout:
+            raise x_session.Failure(f"{name}: the program did not end: {window.game.error_output()!r}")
+        output = window.game.error_output()
+        check(window.game.status == 1, f"{name}: the program ended with status {window.game.status}: {output}")
+        ends = [line for line in output.splitlines() if "session is over" in line]
+        check(len(ends) == 1 and re.search(ending, ends[0]), f"{name}: not one line saying {ending!r}: {output}")
+        check(key_lines(window.recording)[-1].endswith(" stop"), f"{name}: the recording was not kept")
+        check((server.connections > 1) == retries, f"{name}: {server.connections} connections")
+    finally:
+        if window:
+            window.close()
+        server.close()
+
+
+def main():
+    window_program = os.path.abspath(sys.argv[2])
+
+    def run():
+        with tempfile.TemporaryDirectory(prefix="turfwick-network-server-") as folder:
+            for number, (name, answer, ending, retries) in enumerate(CASES):
+                run_case(window_program, folder, number, name, answer, ending, retries)
+                print(f"{name}: ok")
+
+    return x_session.run_window_test("window network server", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
