@@ -174,8 +174,14 @@ async function main() {
     const finding = await start(context, url, false);
     check(finding.seen.page === oldBuild && finding.seen.script === null && finding.seen.worker === oldBuild,
           `the start that found the new build showed ${JSON.stringify(finding.seen)}`);
+    // A check may still share the end of one that began before the script
+    // was back (the browser's own, at this start): a moment between tries
+    // lets that one end.
     let found = false;
-    for (let attempt = 0; attempt < 3 && !found; ++attempt) found = await checkForNewBuild(finding.page);
+    for (let attempt = 0; attempt < 6 && !found; ++attempt) {
+      if (attempt > 0) await new Promise(done => setTimeout(done, 300));
+      found = await checkForNewBuild(finding.page);
+    }
     check(found, 'the new build, whole again, was not installed');
     await finding.page.close();
     const taken = await start(context, url, true);
