@@ -9,7 +9,7 @@
 // page names is the one its worker keeps.
 //
 //   node offline_test.mjs TURFWICK-BUILD-FOLDER WEB-BUILD-FOLDER
-import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
+import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, utimesSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {PNG} from 'pngjs';
@@ -123,7 +123,14 @@ async function main() {
   const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
   let server = null;
   try {
-    for (const name of keptFiles(webFolder).concat('sw.js')) copyFileSync(join(webFolder, name), join(site, name));
+    // The static server's Last-Modified counts whole seconds: a new build
+    // written within the second of the old one's files would be "not
+    // modified" to the browser's check. The old build is an hour old.
+    const anHourAgo = new Date(Date.now() - 3600_000);
+    for (const name of keptFiles(webFolder).concat('sw.js')) {
+      copyFileSync(join(webFolder, name), join(site, name));
+      utimesSync(join(site, name), anHourAgo, anHourAgo);
+    }
     server = await startServer(site);
     await checkManifest(server.origin, site, join(build, 'packaging', 'hicolor'));
     const context = await browser.createBrowserContext();
