@@ -164,6 +164,14 @@ std::vector<char*> argv_of(std::vector<std::string>& arguments) {
 // the quit signals passed on to it.
 int run_and_wait(std::vector<std::string> arguments) {
   std::vector<char*> argv = argv_of(arguments);
+  // Blocked before the child can end: a SIGUSR1 that came first would end
+  // this program by its default action.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -177,8 +185,8 @@ int run_and_wait(std::vector<std::string> arguments) {
     say("cannot start the program again");
     return 1;
   }
-  // The quit signals are blocked here: one thread waits for the child and
-  // wakes this one, which waits for the signals.
+  // One thread waits for the child and wakes this one, which waits for the
+  // quit signals.
   int status = 0;
   const pthread_t waiting = pthread_self();
   std::thread waiter([&] {
@@ -186,12 +194,6 @@ int run_and_wait(std::vector<std::string> arguments) {
     }
     pthread_kill(waiting, SIGUSR1);
   });
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   for (int signal = 0; sigwait(&signals, &signal) == 0 && signal != SIGUSR1;) kill(child, signal);
   waiter.join();
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
