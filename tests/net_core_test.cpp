@@ -74,8 +74,13 @@ TEST(NetAddress, ParsedAndWrittenBack) {
   } cases[] = {
       {"example.org/ABCDE-FGHJK", true, false, "example.org", 7654, "ABCDE-FGHJK", "", "example.org/ABCDE-FGHJK"},
       {"ws://127.0.0.1:9000/abcdefghjk", true, false, "127.0.0.1", 9000, "ABCDE-FGHJK", "", "127.0.0.1:9000/ABCDE-FGHJK"},
-      {"wss://play.example.org/ABCDE-FGHJK", true, true, "play.example.org", 7654, "ABCDE-FGHJK", "",
+      // wss:// is a TLS proxy's, on the port of https unless given.
+      {"wss://play.example.org/ABCDE-FGHJK", true, true, "play.example.org", 443, "ABCDE-FGHJK", "",
        "wss://play.example.org/ABCDE-FGHJK"},
+      {"wss://play.example.org:7654/ABCDE-FGHJK", true, true, "play.example.org", 7654, "ABCDE-FGHJK", "",
+       "wss://play.example.org:7654/ABCDE-FGHJK"},
+      {"ws://play.example.org:443/ABCDE-FGHJK", true, false, "play.example.org", 443, "ABCDE-FGHJK", "",
+       "play.example.org:443/ABCDE-FGHJK"},
       {"[::1]:7000/ABCDE-FGHJK/ABCDEFGHJKMNPQRSTVWXYZ0123", true, false, "::1", 7000, "ABCDE-FGHJK",
        "ABCDEFGHJKMNPQRSTVWXYZ0123", "[::1]:7000/ABCDE-FGHJK/ABCDEFGHJKMNPQRSTVWXYZ0123"},
       {"host:7654/ABCDE-FGHJK", true, false, "host", 7654, "ABCDE-FGHJK", "", "host/ABCDE-FGHJK"},
@@ -112,7 +117,7 @@ TEST(NetAddress, AServerAlone) {
     const char* written;
   } cases[] = {
       {"example.org", true, "example.org"}, {"ws://127.0.0.1:9000", true, "127.0.0.1:9000"},
-      {"wss://h:443/", true, "wss://h:443"}, {"[::1]", true, "[::1]"},
+      {"wss://h:443/", true, "wss://h"}, {"wss://h:7654", true, "wss://h:7654"}, {"[::1]", true, "[::1]"},
       {"h/ABCDE-FGHJK", false, ""},          {"", false, ""},
       // Brackets hold an IPv6 address only, else it would be written back as a name.
       {"[example.org]", false, ""},          {"[" + std::string(46, ':') + "]", false, ""},

@@ -52,6 +52,7 @@ bool parse_host_and_port(std::string_view text, Address& address) {
 std::string_view without_scheme(std::string_view text, Address& address) {
   if (text.starts_with("wss://")) {
     address.secure = true;
+    address.port = default_secure_port;
     return text.substr(6);
   }
   if (text.starts_with("ws://")) return text.substr(5);
@@ -89,7 +90,7 @@ std::optional<Address> parse_server_address(std::string_view text) {
 std::string address_text(const Address& address) {
   std::string text = address.secure ? "wss://" : "";
   text += address.host.find(':') != std::string::npos ? '[' + address.host + ']' : address.host;
-  if (address.port != default_port) text += ':' + std::to_string(address.port);
+  if (address.port != (address.secure ? default_secure_port : default_port)) text += ':' + std::to_string(address.port);
   if (!address.room.empty()) text += '/' + address.room;
   if (!address.token.empty()) text += '/' + address.token;
   return text;

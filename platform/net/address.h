@@ -2,9 +2,10 @@
 //
 //   [ws://|wss://]HOST[:PORT]/ROOM[/TOKEN]
 //
-// HOST a name, an IPv4 address or an IPv6 one in brackets; PORT 7654 unless
-// given; with TOKEN the address takes that seat back. A server alone (to host
-// a room on) is [ws://|wss://]HOST[:PORT].
+// HOST a name, an IPv4 address or an IPv6 one in brackets; PORT unless given
+// 7654, the server's own, or for wss:// 443, where the TLS proxy in front of
+// a server listens; with TOKEN the address takes that seat back. A server
+// alone (to host a room on) is [ws://|wss://]HOST[:PORT].
 #pragma once
 
 #include <optional>
@@ -14,11 +15,12 @@
 namespace platform::net {
 
 constexpr int default_port = 7654;
+constexpr int default_secure_port = 443;
 
 struct Address {
   bool secure = false;  // wss://
   std::string host;     // as written, an IPv6 address without its brackets
-  int port = default_port;
+  int port = default_port;  // default_secure_port when secure and not given
   std::string room;   // XXXXX-XXXXX, empty for a server alone
   std::string token;  // empty unless a seat is taken back
 };

@@ -30,7 +30,10 @@
 //     refusal, the room's QUIT and its close, or a link that cannot be read
 //     end the page without a retry.
 //   - a page served over https given a ws:// address ends with a line that
-//     says why.
+//     says why; given wss:// through a TLS proxy in front of a
+//     turfwick-server (a byte forwarder of the test's own, as a proxy
+//     passes the upgrade on), it hosts a room whose invite link seats a
+//     second https page.
 //
 //   node net_page_test.mjs TURFWICK-HEADLESS TURFWICK-SERVER BUILD-WEB-FOLDER
 //
@@ -38,6 +41,8 @@
 import {spawn, spawnSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer as createHttpsServer} from 'node:https';
+import {connect as connectTcp} from 'node:net';
+import {createServer as createTlsServer} from 'node:tls';
 import {tmpdir} from 'node:os';
 import {basename, dirname, extname, join, resolve} from 'node:path';
 import {createInterface} from 'node:readline';
@@ -502,10 +507,25 @@ async function scriptedServer(browser, pageUrl,
   }
 }
 
-// A page served over https with a ws:// address: the browser refuses it at
+// TLS on 127.0.0.1 in front of a server's port, as the README's proxy: each
+// connection's bytes passed on both ways as they come.
+async function tlsProxy(certificate, port) {
+  const proxy = createTlsServer(certificate, secure => {
+    const plain = connectTcp(port, '127.0.0.1');
+    secure.pipe(plain).pipe(secure);
+    const end = () => { secure.destroy(); plain.destroy(); };
+    secure.on('error', end).on('close', end);
+    plain.on('error', end).on('close', end);
+  });
+  await new Promise(done => proxy.listen(0, '127.0.0.1', done));
+  return proxy;
+}
+
+// A page served over https. Given a ws:// address, the browser refuses it at
 // once, and the page says why in its ending line (no traffic leaves: the
-// socket is never made).
-async function anHttpsPageGivenAWsAddress(browser, webFolder, work) {
+// socket is never made). Given wss:// through a TLS proxy, it hosts a room,
+// and its invite link seats a second page.
+async function aPageServedOverHttps(browser, serverProgram, webFolder, work) {
   const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
                                      '-keyout', join(work, 'key.pem'), '-out', join(work, 'cert.pem')], {stdio: 'ignore'});
   check(made.status === 0, 'openssl could not make a certificate');
@@ -521,15 +541,34 @@ async function anHttpsPageGivenAWsAddress(browser, webFolder, work) {
     }
   });
   await new Promise(done => server.listen(0, '127.0.0.1', done));
+  const pageUrl = `https://127.0.0.1:${server.address().port}/index.html`;
+  const rooms = await startServer(serverProgram);
+  let proxy = null;
   try {
-    const net = await NetPage.open(browser, `https://127.0.0.1:${server.address().port}/index.html#join=ws://turf.test:1/${ROOM}`,
-                                   'the https page');
+    const net = await NetPage.open(browser, `${pageUrl}#join=ws://turf.test:1/${ROOM}`, 'the https page');
     const ended = await until('the page to end', () => net.ended());
     check(ended.status === 1, `the page ended with status ${ended.status}`);
     const line = await net.endingLine();
     check(line === 'The session ended: a page served over https can open only wss:// addresses.', `the ending line: ${line}`);
     await net.page.close();
+
+    proxy = await tlsProxy({key: readFileSync(join(work, 'key.pem')), cert: readFileSync(join(work, 'cert.pem'))},
+                           rooms.port);
+    const secure = `wss://127.0.0.1:${proxy.address().port}`;
+    const host = await NetPage.open(browser, `${pageUrl}#host=${secure}`, 'the https host page');
+    await until('the https host page to take seat 1', async () => (await host.seat()) === 1);
+    const invite = await until('the invite link', () => host.page.evaluate(() => document.getElementById('net-invite').value));
+    const [page, address] = invite.split('#join=');
+    check(page === pageUrl && address.startsWith(`${secure}/`) && /^[0-9A-Z]{5}-[0-9A-Z]{5}$/.test(address.slice(secure.length + 1)),
+          `the invite link ${invite}`);
+    const guest = await NetPage.open(browser, invite, 'the https joining page');
+    await until('the https joining page to take seat 2', async () => (await guest.seat()) === 2);
+    await until('the https host to see the other player join', async () => !(await host.card()).includes('Waiting'));
+    await guest.page.close();
+    await host.page.close();
   } finally {
+    if (proxy) proxy.close();
+    rooms.child.kill();
     server.closeAllConnections();
     server.close();
   }
@@ -550,7 +589,7 @@ try {
   const windowProgram = join(dirname(serverProgram), 'turfwick');
   const cases = [['two players and a watcher', () => twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work)],
                  ['a page joining a desktop host', () => aPageJoiningADesktopHost(browser, headless, windowProgram, pageUrl, work)],
-                 ['an https page given a ws:// address', () => anHttpsPageGivenAWsAddress(browser, webFolder, work)],
+                 ['a page served over https', () => aPageServedOverHttps(browser, serverProgram, webFolder, work)],
                  ...SCRIPTED_SERVERS.map(script => [script.name, () => scriptedServer(browser, pageUrl, script)])];
   for (const [name, run] of cases) {
     try {
