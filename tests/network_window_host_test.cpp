@@ -117,3 +117,17 @@ TEST(NetworkWindowHost, AWaitWithinATickAfterACatchUpAheadOfRealTimeIsShort) {
   player.host.wait(player.host.now() + platform::timer_hz / 100, false);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
 }
+
+TEST(NetworkWindowHost, TheServersStreamKeptForAReportHasEachLineOnceAcrossTwoDrops) {
+  Session player(NetworkSeat{2, "ABCDE-FGHJK", "T", {}});
+  const char* seat = "# seat 2 ABCDE-FGHJK ABCDEFGHJKMNPQRSTVWXYZ0123";
+  for (const char* line : {seat, "start 09:30:00+0", "# known 3", "at 5 key up", "at 6 key down"}) player.hear(line);
+  // The first connection back drops while the stream comes again.
+  player.host.connection_lost(1);
+  player.host.connection_back();
+  for (const char* line : {seat, "start 09:30:00+0", "at 5 key up"}) player.hear(line);
+  player.host.connection_lost(1);
+  player.host.connection_back();
+  for (const char* line : {seat, "start 09:30:00+0", "at 5 key up", "at 6 key down", "# known 7"}) player.hear(line);
+  EXPECT_EQ(player.host.server_stream(), "start 09:30:00+0\n# known 3\nat 5 key up\nat 6 key down\n# known 7\n");
+}

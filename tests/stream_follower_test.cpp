@@ -92,3 +92,27 @@ TEST(StreamFollower, RefusesAStreamItCannotFollow) {
   follower.reconnected();
   EXPECT_TRUE(take(follower, "start 09:30:01+5").broken);  // another room's start
 }
+
+TEST(StreamFollower, ADropWhileTheStreamComesAgainStillOwesWhatCameBefore) {
+  StreamFollower follower;
+  take_all(follower, {"start 09:30:00+5", "at 2 key enter", "# known 3", "at 5 key down", "at 6 key up"});
+  // The first new connection drops once part of what was past known 3 has
+  // come again (or, on the page, before anything came at all).
+  follower.reconnected();
+  for (const auto& line : {"start 09:30:00+5", "at 2 key enter", "at 5 key down"})
+    EXPECT_FALSE(take(follower, line).is_new) << line;
+  follower.reconnected();
+  for (const auto& line : {"start 09:30:00+5", "at 2 key enter", "at 5 key down", "at 6 key up"})
+    EXPECT_FALSE(take(follower, line).is_new) << line;
+  EXPECT_TRUE(take(follower, "at 7 key left").is_new);
+  EXPECT_TRUE(take(follower, "# known 7").is_new);
+  // No connection at all in between: the same.
+  StreamFollower page;
+  take_all(page, {"start 09:30:00+5", "# known 3", "at 5 key down"});
+  page.reconnected();
+  page.reconnected();
+  EXPECT_FALSE(take(page, "start 09:30:00+5").is_new);
+  EXPECT_FALSE(take(page, "at 5 key down").is_new);
+  EXPECT_TRUE(take(page, "# known 5").is_new);
+  EXPECT_EQ(page.take_keys_at(5), std::vector<std::string>{std::string(down_key)});
+}

@@ -88,6 +88,9 @@ void RoomTracker::connection_lost(int attempt) { lost_attempt_ = attempt; }
 bool RoomTracker::connection_back() {
   if (lost_attempt_ == 0) return false;
   lost_attempt_ = 0;
+  // The room says again where it stands ("# paused N" only while paused): a
+  // resume while the connection was down is never sent.
+  paused_by_ = 0;
   stream_.reconnected();
   return true;
 }

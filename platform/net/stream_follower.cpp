@@ -14,7 +14,9 @@ void StreamFollower::reconnected() {
   // Keys past the last known tick come again with it, in the same order.
   keys_.erase(keys_.upper_bound(known_), keys_.end());
   digests_.erase(digests_.upper_bound(known_), digests_.end());
-  coming_again_ = taken_past_known_;
+  // Those of every earlier connection that have not come again yet are
+  // still owed (a drop while the stream came again, or before it did).
+  coming_again_ += taken_past_known_;
   taken_past_known_ = 0;
 }
 
