@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/net/digest.h"
+#include "platform/script/recording_lines.h"
 #include "platform/script/script.h"
 #include "platform/sdl/real_host.h"
 #include "platform/services.h"
@@ -21,12 +22,6 @@ constexpr auto longest_wait = std::chrono::milliseconds(500);
 constexpr std::int64_t ticks_to_end = 10 * 18;
 
 std::string player(int seat) { return "PLAYER " + std::to_string(seat); }
-
-std::string keys_line(std::int64_t tick, const std::vector<std::string>& keys) {
-  std::string line = "at " + std::to_string(tick) + " key";
-  for (const auto& key : keys) line += ' ' + name_of_key(key);
-  return line;
-}
 
 }  // namespace
 
@@ -239,7 +234,7 @@ void NetworkWindowHost::reach_tick(std::int64_t tick) {
   std::lock_guard lock(wake_);
   auto stop_here = [&](ProgramEnd end) {
     if (recording_) recording_->stop(tick);
-    keep_local("at " + std::to_string(tick) + " stop");
+    local_recording_ += recording_stop_line(tick);
     throw end;
   };
   if (quit_) stop_here({0, "you have left the session"});
@@ -252,7 +247,7 @@ void NetworkWindowHost::reach_tick(std::int64_t tick) {
   // A press the game's queue refuses is lost here as in the room.
   for (const auto& key : keys) SteppedHost::press(key);
   if (recording_) recording_->keys(tick, std::nullopt, keys);
-  keep_local(keys_line(tick, keys));
+  local_recording_ += recording_keys_line(tick, std::nullopt, keys);
 }
 
 void NetworkWindowHost::pass_until(TimerCount until) {

@@ -33,8 +33,11 @@ EM_ASYNC_JS(void, wait_for_a_line, (), {
   await new Promise(resolve => { Module.turfwickNetMore = resolve; });
   Module.turfwickNetMore = null;
 });
-EM_JS(void, keep_desync_report, (const char* report), {
-  try { sessionStorage.setItem('turfwick-desync-report', UTF8ToString(report)); } catch (error) {}
+EM_JS(void, keep_desync_report, (const char* server, const char* local), {
+  try {
+    sessionStorage.setItem('turfwick-desync-report', UTF8ToString(server));
+    sessionStorage.setItem('turfwick-desync-local', UTF8ToString(local));
+  } catch (error) {}
 });
 EM_JS(void, restart_from_the_stream, (), { Module.turfwickNetRestart(); });
 EM_JS(void, say_on_the_console, (const char* text), { console.error(UTF8ToString(text)); });
@@ -193,12 +196,13 @@ void NetSession::game_ended(const ProgramEnd& end) {
   close_socket();
 }
 
-void NetSession::out_of_step(std::int64_t tick, std::uint64_t local, std::uint64_t server) {
+void NetSession::out_of_step(std::int64_t tick, std::uint64_t local, std::uint64_t server,
+                             const std::string& local_recording) {
   const std::string what = "out of step with the room at tick " + std::to_string(tick) + " (local digest " +
                            net::digest_hex(local) + ", the room's " + net::digest_hex(server) + ")";
   say_on_the_console(("turfwick: " + what + ": playing the room's stream again from its start").c_str());
-  std::string report = "# " + what + "\n" + stream_text_;
-  keep_desync_report(report.c_str());
+  const std::string head = "# " + what + "\n";
+  keep_desync_report((head + stream_text_).c_str(), (head + local_recording).c_str());
   flash_net_card("Out of step with the room: playing its stream again.");
   close_socket();
   restart_from_the_stream();

@@ -55,9 +55,12 @@ class NetSession {
   // A game key of the person: to the room, from a seat only.
   void press(const std::string& key);
   void pause_pressed();
-  // The local digest at `tick` differs from the room's: said once, kept for
-  // a report, and the page starts again from the stream in its seat.
-  [[noreturn]] void out_of_step(std::int64_t tick, std::uint64_t local, std::uint64_t server);
+  // The local digest at `tick` differs from the room's: said once, both
+  // recordings (the stream as it came, and `local_recording`: the keys as
+  // the game took them with its own digests) kept for a report, and the page
+  // starts again from the stream in its seat.
+  [[noreturn]] void out_of_step(std::int64_t tick, std::uint64_t local, std::uint64_t server,
+                                const std::string& local_recording);
 
   // The game has ended: by QUIT, from the stream, or with the session.
   void game_ended(const ProgramEnd& end);

@@ -4,6 +4,8 @@
 
 #include "platform/frame/frame_buffer.h"
 #include "platform/net/digest.h"
+#include "platform/script/recording_lines.h"
+#include "platform/script/script.h"
 
 namespace platform::web {
 
@@ -27,11 +29,15 @@ PageNetHost::PageNetHost(PageHost& page, NetSession& session, const Game& game, 
       game_(game),
       desync_at_(desync_at),
       behind_(page.now()),
-      last_yield_(page.now()) {}
+      last_yield_(page.now()),
+      local_recording_("start " + time_of_day_text(start_time_of_day) + "\n") {}
 
 void PageNetHost::reach_tick(std::int64_t tick) {
   check_digest(tick);
-  for (auto& key : session_.follower().take_keys_at(tick)) SteppedHost::press(std::move(key));
+  const auto keys = session_.follower().take_keys_at(tick);
+  if (keys.empty()) return;
+  for (const auto& key : keys) SteppedHost::press(key);
+  local_recording_ += recording_keys_line(tick, std::nullopt, keys);
 }
 
 void PageNetHost::check_digest(std::int64_t tick) {
@@ -39,7 +45,8 @@ void PageNetHost::check_digest(std::int64_t tick) {
   if (!server) return;
   std::uint64_t local = net::game_digest(screen, game_.state_json());
   if (desync_at_ && *desync_at_ == tick) local ^= 1;
-  if (local != *server) session_.out_of_step(tick, local, *server);
+  local_recording_ += "# digest " + std::to_string(tick) + " " + net::digest_hex(local) + "\n";
+  if (local != *server) session_.out_of_step(tick, local, *server, local_recording_);
 }
 
 void PageNetHost::pass_until(TimerCount until) {

@@ -9,11 +9,13 @@
 //
 // The person's game keys go to the room (NetSession::press), never into the
 // local queue. Every digest the room sends is checked against the game's own
-// as its tick is reached, before that tick's keys.
+// as its tick is reached, before that tick's keys; the keys as the game took
+// them and its own digests are kept, for a report when they differ.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/game.h"
 #include "platform/script/stepped_host.h"
@@ -48,6 +50,7 @@ class PageNetHost final : public SteppedHost {
   const std::optional<std::int64_t> desync_at_;
   TimerCount behind_ = 0;      // the page's clock less the game's
   TimerCount last_yield_ = 0;  // on the page's clock
+  std::string local_recording_;
 };
 
 }  // namespace platform::web

@@ -193,6 +193,17 @@ async function twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, 
     const report = await guest.page.evaluate(() => sessionStorage.getItem('turfwick-desync-report') || '');
     check(report.startsWith(`# out of step with the room at tick ${DESYNC_AT} `) && report.includes('\nstart '),
           `the desync report kept: ${report.slice(0, 80)}`);
+    // Beside it the page's own: the same keys at the same ticks, and its own
+    // digest where the room's differed.
+    const local = await guest.page.evaluate(() => sessionStorage.getItem('turfwick-desync-local') || '');
+    const [head] = report.split('\n');
+    const localDigest = /\(local digest ([0-9a-f]{16}),/.exec(head);
+    check(localDigest && local.startsWith(`${head}\nstart `) && local.includes(`\n# digest ${DESYNC_AT} ${localDigest[1]}\n`),
+          `the page's own recording kept: ${local.slice(0, 160)}`);
+    const keysTo = (text, tick) => text.split('\n').map(line => /^at ([0-9]+) key (.*)$/.exec(line)).filter(found => found)
+      .flatMap(([, at, keys]) => (Number(at) <= tick ? keys.split(' ').map(key => `${at} ${key}`) : []));
+    check(JSON.stringify(keysTo(local, DESYNC_AT)) === JSON.stringify(keysTo(report, DESYNC_AT)),
+          `the page's own keys ${keysTo(local, DESYNC_AT)} against the stream's ${keysTo(report, DESYNC_AT)}`);
 
     // The intro, the title, two players, and a match with keys from both seats.
     await host.untilTick(100);
