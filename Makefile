@@ -34,8 +34,8 @@ SOAK_RUNS ?= 10000
 
 # The tests where another thread meets the game's: the window's copy of the
 # screen, the key queue, the window's event wait and stepped host, the sound
-# queue and its device, the network server and its client, the window following a room, the window's background writes, and the script tests of the window program.
-THREADED_TEST_FILES = /(support|background_writes_test|real_host_test|event_wait_test|stepped_window_host_test|window_runner_test|sound_device_test|host_faults_test|network_server_test|network_window_host_test)\.cpp$$
+# queue and its device, the network server and its client, the window's connection to its room, the window following a room, the window's background writes, and the script tests of the window program.
+THREADED_TEST_FILES = /(support|background_writes_test|real_host_test|event_wait_test|stepped_window_host_test|window_runner_test|sound_device_test|host_faults_test|network_server_test|network_session_test|network_window_host_test)\.cpp$$
 # Under AddressSanitizer one batch of the soak is enough; the rest repeat it.
 ASAN_SKIPPED = ^Seeds/SoakBatch\..*/[1-9]$$
 

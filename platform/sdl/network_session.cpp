@@ -105,6 +105,7 @@ void NetworkSession::take(const std::string& text) {
     // and drops must not start the retries over.
     if (lost_ && (line.kind == Kind::seat || line.kind == Kind::watcher)) {
       lost_ = false;
+      ++seated_again_;
       // Before the stream comes again: what was taken is skipped.
       host_->connection_back();
       wake_.wake_all();
@@ -214,12 +215,16 @@ void NetworkSession::reconnect() {
       ended.swap(closed_links_);
       lock.unlock();
       ended.clear();
+      const int seated_before = seated_again_;
       connect(again);
       lock.lock();
       // Seated again (lost_ goes false), ended by the room, or closed again;
       // a server that holds the connection and never answers is given up too.
       while (!stopping_ && lost_ && !over_ && !closed_why_ && steady_clock::now() < give_up_at)
         wake_.wait_until(give_up_at);
+      // Seated and dropped again before this thread looked: a new loss, whose
+      // tries start afresh.
+      if (seated_again_ != seated_before) break;
     }
     // The room ended the session while it was coming back.
     if (over_) lost_ = false;

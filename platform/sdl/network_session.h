@@ -70,6 +70,7 @@ class NetworkSession {
   std::optional<TimerCount> start_;
   std::optional<std::string> refused_, closed_why_, malformed_;
   bool lost_ = false;     // the connection dropped; this session's thread tries again
+  int seated_again_ = 0;  // times the room has seated us again after a drop
   bool over_ = false;     // the room has ended the session: no coming back
   bool stopping_ = false;
   std::thread reconnector_;
