@@ -141,7 +141,8 @@ void NetSession::end_with(const net::RoomEnd& ending) {
     case net::RoomEnd::Kind::gone: {
       std::string who = player(ending.seat);
       who[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(who[0])));
-      return end(0, {}, "The session has ended: " + who + " did not come back within a minute.");
+      return end(1, who + " did not come back within a minute",
+                 "The session has ended: " + who + " did not come back within a minute.");
     }
     case net::RoomEnd::Kind::server_stopped:
       return end(1, "the server stopped", "The session has ended: the server stopped.");

@@ -440,7 +440,7 @@ const SCRIPTED_SERVERS = [
                   lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40', '# peer 1 left'],
                   then: ['# end gone 1']}],
    cards: [/connection to the server was lost/, /The other player's connection was lost/],
-   status: 0, ending: /^The session has ended: the other player did not come back within a minute\.$/},
+   status: 1, ending: /^The session has ended: the other player did not come back within a minute\.$/},
   {name: 'a watcher\'s keys kept on the page, then the server stopped', link: 'watch',
    connections: [{lines: [`# watcher ${ROOM}`, 'start 12:00:00+0', '# known 40'], then: ['# end server'], thenAfterMs: 3000}],
    press: ['Enter', 'Escape', 'ArrowUp', 'Pause'], received: [`watch ${ROOM}`],
