@@ -12,7 +12,7 @@ namespace platform {
 struct GameView {
   const char* screen = "start";  // "start", "intro", "title", "menu", "match" or "full_time"
   bool one_player = false;       // the match, or the last one, is against the computer
-  int side_to_move = 0;          // in a match: 1 or 2; 0 while no side is to move
+  int side_to_move = 0;          // in a match: 1 or 2 (side 1 for the game's side 0 after a top goal); else 0
   bool choosing_direction = false;  // in a match: the side to move may choose a direction now
   int ball_x = 0;                // the ball's pixel on the screen, in a match
   int ball_y = 0;

@@ -11,6 +11,8 @@ platform::GameView game_view() {
   view.one_player = one_player == 1;
   if (std::strcmp(running_screen, "match") != 0) return view;
   if (side_to_move == 1 || side_to_move == 2) view.side_to_move = static_cast<int>(side_to_move);
+  // Side 0 (after a goal in the top goal) plays with side 1's keys.
+  if (side_to_move == 0) view.side_to_move = 1;
   // The computer's side never waits for a key.
   const bool persons_side = view.side_to_move == 1 || (view.side_to_move == 2 && !view.one_player);
   view.choosing_direction = persons_side && move_phase == 1;

@@ -30,7 +30,8 @@ TEST(GameView, SaysWhoseSideMayChooseADirection) {
       {"side 1 moving", "match", 0, 1, 2, 1, false},
       {"the computer's side", "match", 1, 2, 1, 2, false},
       {"the person against the computer", "match", 1, 1, 1, 1, true},
-      {"no side after a goal", "match", 0, 0, 1, 0, false},
+      {"side 0 after a goal plays with side 1's keys", "match", 0, 0, 1, 1, true},
+      {"side 0 before the computer's carried-over move", "match", 1, 0, 2, 1, false},
   };
   for (const ViewCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -303,8 +303,8 @@ TEST(NetSeatRules, WhoseKeysReachTheGame) {
     std::vector<std::string> handed;
     std::vector<SeatKey> kept;
   } cases[] = {
-      {"the menu takes seat 1's keys", menu, true, {{1, up}, {2, down}, {1, enter}}, {up, enter}, {}},
-      {"the menu takes them with keys queued", menu, false, {{1, down}}, {down}, {}},
+      {"the menu takes seat 1's keys, one a tick", menu, true, {{1, up}, {2, down}, {1, enter}}, {up}, {{1, enter}}},
+      {"outside a match a key waits for the game to read the one before", menu, false, {{1, down}, {2, up}}, {}, {{1, down}}},
       {"one direction a tick, the rest waits", side1, true, {{1, up}, {1, down}}, {up}, {{1, down}}},
       {"a full queue holds the direction", side1, false, {{1, up}}, {}, {{1, up}}},
       {"the other side's direction is dropped", side1, true, {{2, up}, {1, down}}, {down}, {}},

@@ -345,3 +345,16 @@ TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
   EXPECT_FALSE(host.until([](const std::string& line) { return line == "# end gone 2"; }, 5s).empty());
   EXPECT_NE(host.closed().find("1000"), std::string::npos) << host.closed();
 }
+
+// A room whose game fails (a status other than QUIT's 0) ends as the
+// server's fault, not as a QUIT: the room program here answers the start
+// with a failed game's end.
+TEST(NetworkServer, ARoomsGameFailingEndsAsTheServersNotAsQuit) {
+  testing_support::TempDir dir;
+  Server server(options_with_room_script(dir.path(), "read -r line\nread -r line\necho 'ended 1'\nsleep 1\n"));
+  server.start();
+  Peer host(server.port(), "host");
+  const auto ended = host.until([](const std::string& line) { return starts(line, "# end "); });
+  ASSERT_FALSE(ended.empty());
+  EXPECT_EQ(ended.back(), "# end server");
+}

@@ -53,10 +53,10 @@ TEST(RoomProcess, SessionsAsTheServerSendsThem) {
       {"seat 1 drives the intro and title; seat 2 is dropped there", to_the_menu + "key 2 down\nadvance 260\n", 0,
        {"at 6 key enter", "at 101 key enter", "reached 250 0", "reached 260 0"}, {"at 251 key down"}},
       {"QUIT in the menu ends the game", to_the_menu + "key 1 down\nkey 1 down\nkey 1 enter\nadvance 300\n", 0,
-       {"at 251 key down down enter", "ended 0"}, {"reached 300 0"}},
+       {"at 251 key down", "at 252 key down", "at 253 key enter", "ended 0"}, {"reached 300 0"}},
       {"Esc from seat 2 in a two-player match",
        to_the_menu + "key 1 down\nkey 1 enter\nadvance 270\nkey 2 esc\nadvance 290\n", 0,
-       {"at 251 key down enter", "at 271 key esc", "reached 290 0"}, {}},
+       {"at 251 key down", "at 252 key enter", "at 271 key esc", "reached 290 0"}, {}},
       {"keys the seat rules hold are counted as each advance is reached",
        to_the_menu + "key 1 down\nkey 1 enter\nadvance 270\nkey 1 up\nadvance 271\nkey 2 up\nkey 2 up\nadvance 272\nadvance 273\n",
        0, {"at 272 key up", "reached 272 1", "reached 273 1"}, {}},
@@ -91,7 +91,7 @@ TEST(RoomProcess, ItsStreamIsARecordingTheRunnerPlaysToTheSameGame) {
   for (std::string line; std::getline(lines, line);)
     if (line.starts_with("at ")) script += line + "\n";
   ASSERT_TRUE(std::holds_alternative<platform::Script>(platform::parse_script(script, 1000)));
-  EXPECT_NE(script.find("at 251 key down enter"), std::string::npos) << script;
+  EXPECT_NE(script.find("at 251 key down\nat 252 key enter\n"), std::string::npos) << script;
   // The runner reaches tick 396 as the room did: the digest of its screen
   // and state there is the room's.
   std::ofstream(dir / "replay.txt") << script << "at 396 state replay.json\nat 396 stop\n";
@@ -104,4 +104,45 @@ TEST(RoomProcess, ItsStreamIsARecordingTheRunnerPlaysToTheSameGame) {
   EXPECT_TRUE(has_line(room.out, "# digest 396 " + platform::net::digest_hex(digest))) << room.out;
   const RunResult room_again = run_room(dir, commands);
   EXPECT_EQ(room_again.out, room.out) << "the room is deterministic";
+}
+
+// After a goal in the top goal the side to move is 0, and the game plays it
+// with side 1's keys: seat 1 kicks off. Nine moves up from both seats (the
+// side not to move has its key dropped) reach the top goal at tick 433.
+TEST(RoomProcess, SeatOneKicksOffForSideZero) {
+  TempDir dir;
+  std::string commands = to_the_menu + "key 1 down\nkey 1 enter\nadvance 260\n";
+  for (int tick = 270; tick <= 600; tick += 10)
+    commands += "key 1 up\nkey 2 up\nadvance " + std::to_string(tick) + "\n";
+  const RunResult room = run_room(dir, commands);
+  ASSERT_EQ(room.status, 0) << room.err;
+  ASSERT_TRUE(has_line(room.out, "at 433 key up")) << room.out;
+  // A move after the goal: some key is handed over past tick 433.
+  std::istringstream lines(room.out);
+  std::int64_t last_keys = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("at ")) last_keys = std::stoll(line.substr(3));
+  EXPECT_GT(last_keys, 433) << "nobody may kick off for side 0\n" << room.out;
+  EXPECT_FALSE(has_line(room.out, "reached 600 32")) << "the inbox fills up";
+}
+
+// Seat 1's keys typed together in the menu: Enter starts a two-player match
+// in which side 2 kicks off (at this start), and the Up behind it must not
+// reach that match as seat 1's move for side 2.
+TEST(RoomProcess, SeatOnesMenuKeysDoNotMoveSideTwoInTheMatchTheyStart) {
+  TempDir dir;
+  const RunResult room = run_room(dir, to_the_menu + "key 1 down\nkey 1 enter\nkey 1 up\nadvance 300\n");
+  ASSERT_EQ(room.status, 0) << room.err;
+  std::string script = "start 12:00:00+0\n";
+  std::istringstream lines(room.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("at ")) script += line + "\n";
+  std::ofstream(dir / "replay.txt") << script << "at 300 state state.json\nat 300 stop\n";
+  const RunResult replay = run_shell(dir, testing_support::headless_command + " replay.txt");
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  const std::string state = testing_support::read_file(dir / "state.json");
+  EXPECT_NE(state.find("\"one_player\": 0"), std::string::npos) << state;
+  // Side 2 still to move at the centre: nobody moved for it.
+  EXPECT_NE(state.find("\"side_to_move\": 2"), std::string::npos) << script << state;
+  EXPECT_NE(state.find("\"ball_dy\": 0,"), std::string::npos) << script << state;
 }

@@ -50,7 +50,10 @@ HandOver hand_over_keys(const GameView& view, bool game_queue_empty, const std::
       result.inbox.push_back(pressed);
       continue;
     }
-    Fate fate = pressed.seat == 1 ? Fate::hand_over : Fate::drop;
+    // Outside a match seat 1's keys go one at a time, each once the game has
+    // read the one before: a key queued behind the Enter that starts a match
+    // would be read by the match, past the seat rules.
+    Fate fate = pressed.seat != 1 ? Fate::drop : queue_free ? Fate::hand_over : Fate::wait;
     if (in_match) fate = fate_in_match(view, pressed, queue_free);
     if (fate == Fate::hand_over) {
       result.keys.push_back(pressed.key);

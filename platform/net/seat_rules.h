@@ -1,7 +1,8 @@
 // Which seat's keys reach the game, decided as each tick is reached from the
 // game's view and the keys waiting, in the order they came:
 //
-//   - outside a match, seat 1's keys are handed over and seat 2's dropped;
+//   - outside a match, seat 1's keys are handed over one a tick while the
+//     game's queue is empty (else they wait), and seat 2's dropped;
 //   - in a match, Esc from either seat is handed over (against the computer
 //     only seat 1's); a direction key from the seat whose side is to move is
 //     handed over while that side chooses a direction and the game's queue is

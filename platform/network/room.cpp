@@ -262,7 +262,8 @@ void Room::answer(const std::string& line) {
       return;
     case net::RoomAnswer::Kind::ended:
       for (const auto& kept : answers_) broadcast(kept);
-      return end("# end quit");
+      // QUIT ends the game with 0; any other status is the game failing.
+      return end(answer.status == 0 ? "# end quit" : "# end server");
     case net::RoomAnswer::Kind::error:
       std::cerr << "turfwick-server: room " << code_ << ": " << answer.reason << '\n';
       return end("# end server");
