@@ -358,3 +358,19 @@ TEST(NetworkServer, ARoomsGameFailingEndsAsTheServersNotAsQuit) {
   ASSERT_FALSE(ended.empty());
   EXPECT_EQ(ended.back(), "# end server");
 }
+
+// A room whose game stops answering, without ending, is ended as the
+// server's, and its process with it: the players would wait for ever at a
+// mark that never comes.
+TEST(NetworkServer, ARoomsGameThatStopsAnsweringEndsTheRoom) {
+  testing_support::TempDir dir;
+  ServerOptions options = options_with_room_script(dir.path(), "read -r line\nexec sleep 600\n");
+  options.room_answer = 1000ms;
+  Server server(options);
+  server.start();
+  Peer host(server.port(), "host");
+  const auto ended = host.until([](const std::string& line) { return starts(line, "# end "); }, 10s);
+  ASSERT_FALSE(ended.empty());
+  EXPECT_EQ(ended.back(), "# end server");
+  EXPECT_NE(host.closed().find("1000"), std::string::npos) << host.closed();
+}

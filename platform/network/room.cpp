@@ -32,11 +32,12 @@ std::string start_now() {
 
 Room::Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
            std::chrono::nanoseconds tick_length, std::chrono::milliseconds seat_kept,
-           std::function<void(Room&)> on_over)
+           std::chrono::milliseconds answer_limit, std::function<void(Room&)> on_over)
     : io_(io),
       code_(std::move(code)),
       tick_length_(tick_length),
       seat_kept_(seat_kept),
+      answer_limit_(answer_limit),
       on_over_(std::move(on_over)),
       landing_(io) {
   process_ = std::make_shared<RoomProcess>(
@@ -175,6 +176,13 @@ bool Room::running() const {
 }
 
 void Room::tick(int ticks) {
+  // Looked at on the turns, paused or not: a game that hangs would stand the
+  // room for ever, its players waiting at a mark that never comes.
+  if (waiting_ && std::chrono::steady_clock::now() - asked_at_ > answer_limit_) {
+    std::cerr << "turfwick-server: the game of room " << code_ << " did not answer within "
+              << answer_limit_.count() / 1000.0 << " s\n";
+    return end("# end server");
+  }
   if (!running()) {
     turned_at_.reset();  // its clock stands: the turns say when it goes on
     return;
@@ -228,6 +236,7 @@ void Room::land_keys() {
 void Room::ask(std::int64_t tick) {
   asked_ = tick;
   waiting_ = true;
+  asked_at_ = std::chrono::steady_clock::now();
   keys_sent_ = false;
   process_->send("advance " + std::to_string(tick));
 }

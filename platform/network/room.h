@@ -24,10 +24,11 @@ class Room {
  public:
   // `on_over` runs once the room has ended (its game, a seat gone, the
   // server), after its last line went out; the server then drops it.
-  // `tick_length`: one tick of the server's clock in real time.
+  // `tick_length`: one tick of the server's clock in real time. A process
+  // that has not answered an advance within `answer_limit` ends the room.
   Room(boost::asio::io_context& io, std::string code, const std::string& room_program,
        std::chrono::nanoseconds tick_length, std::chrono::milliseconds seat_kept,
-       std::function<void(Room&)> on_over);
+       std::chrono::milliseconds answer_limit, std::function<void(Room&)> on_over);
   ~Room();
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
@@ -82,6 +83,7 @@ class Room {
   std::string code_;
   std::chrono::nanoseconds tick_length_;
   std::chrono::milliseconds seat_kept_;
+  std::chrono::milliseconds answer_limit_;
   std::function<void(Room&)> on_over_;
   std::shared_ptr<RoomProcess> process_;
   Seat seats_[2];
@@ -93,6 +95,7 @@ class Room {
   std::int64_t known_ = -1;  // the tick the players have been told is complete
   std::int64_t watchers_known_ = -1;  // and the watchers
   bool waiting_ = false;     // an advance is out
+  std::chrono::steady_clock::time_point asked_at_;  // when it went
   bool keys_sent_ = false;   // keys went to the process since the last advance
   int keys_waiting_ = 0;     // keys the process held at the last advance
   std::optional<std::chrono::steady_clock::time_point> turned_at_;  // the last turn, while the room runs

@@ -203,7 +203,7 @@ class Server::Loop final : public ConnectionOwner {
     try {
       const std::chrono::nanoseconds tick_length{counts_per_tick * 1'000'000'000LL / timer_hz / clock_speed_};
       room = std::make_unique<Room>(io_, code, options_.room_program, tick_length, options_.seat_kept,
-                                    [this](Room& over) { drop(over.code()); });
+                                    options_.room_answer, [this](Room& over) { drop(over.code()); });
     } catch (const std::exception& error) {
       std::cerr << "turfwick-server: " << error.what() << '\n';
       return from->refuse("no room could be made");

@@ -29,6 +29,9 @@ struct ServerOptions {
   std::chrono::milliseconds idle{10000};      // no answer to a ping
   int messages_per_second = 50;
   std::chrono::milliseconds seat_kept{60000};
+  // A room's game that answers nothing this long after it was asked is
+  // taken for hung: the room ends as the server's.
+  std::chrono::milliseconds room_answer{10000};
   // From one address within any minute; then every join is refused until
   // the first of them is a minute old.
   int failed_joins_per_minute = 10;
