@@ -178,8 +178,14 @@ int run_and_wait(std::vector<std::string> arguments) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  // Only the standard three: the server's sockets (Asio's have no
+  // close-on-exec), held by the new program too, would outlive this one.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t child = 0;
-  const int failed = posix_spawn(&child, "/proc/self/exe", nullptr, &attributes, argv.data(), environ);
+  const int failed = posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
     say("cannot start the program again");

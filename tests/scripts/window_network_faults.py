@@ -143,6 +143,37 @@ class DelayedNetwork:
             subprocess.run(command, timeout=30, capture_output=True)
 
 
+def children_of(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def sockets_of(pid):
+    found = set()
+    try:
+        descriptors = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return found
+    for fd in descriptors:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("socket:"):
+            found.add(target)
+    return found
+
+
 def moves(people, seconds):
     until = time.monotonic() + seconds
     while time.monotonic() < until:
@@ -239,6 +270,14 @@ def run_on(network, case, headless, window_program, server_program, folder):
             ways_back = 2 if case == "desync" else 1
             x_session.wait_for(lambda: out.game.error_output().count("to come back after a drop") >= ways_back, 60,
                                f"{out.name} to take its seat back")
+            if case == "host_desync":
+                # The new program holds none of its parent's server: else, the
+                # parent gone, its port and its friend's connection would
+                # stay open in the child.
+                parent = host.game.process.pid
+                for child in children_of(parent):
+                    shared = sockets_of(parent) & sockets_of(child)
+                    check(not shared, f"the host's child {child} holds the host's sockets {sorted(shared)}")
             for kind in ("local", "server"):
                 kept = out.recording + f".desync-{kind}.txt"
                 check(os.path.exists(kept), f"the {kind} recording of the desync was not kept")
