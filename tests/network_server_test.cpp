@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/net/digest.h"
 #include "platform/net/stream_lines.h"
 #include "platform/network/client.h"
@@ -373,4 +375,22 @@ TEST(NetworkServer, ARoomsGameThatStopsAnsweringEndsTheRoom) {
   ASSERT_FALSE(ended.empty());
   EXPECT_EQ(ended.back(), "# end server");
   EXPECT_NE(host.closed().find("1000"), std::string::npos) << host.closed();
+}
+
+// A terminal's Ctrl-C goes to its whole foreground process group: the room's
+// game is in a group of its own, so that the server (a window's --host among
+// them) ends it in order rather than finding it dead.
+TEST(NetworkServer, ARoomsGameIsInAProcessGroupOfItsOwn) {
+  testing_support::TempDir dir;
+  const auto group = dir.path() / "group";
+  Server server(options_with_room_script(
+      dir.path(), "cut -d' ' -f5 /proc/$$/stat > '" + group.string() + "'\nexec $ROOM \"$@\"\n"));
+  server.start();
+  Peer host(server.port(), "host");
+  // The first digest is the room's game's own answer: the script has run.
+  ASSERT_FALSE(host.until([](const std::string& line) { return starts(line, "# digest 0 "); }).empty());
+  std::ifstream in(group);
+  long room_group = 0;
+  ASSERT_TRUE(in >> room_group);
+  EXPECT_NE(room_group, static_cast<long>(getpgrp()));
 }

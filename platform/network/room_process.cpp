@@ -59,7 +59,12 @@ RoomProcess::RoomProcess(boost::asio::io_context& io, const std::string& program
   for (const int number : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&defaults, number);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own: a terminal's Ctrl-C (or a kill of the
+  // group) is for the server, or the window hosting, to end the room in
+  // order, not for the room's game to die under it ("the game of room X
+  // stopped").
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string name = program;
   std::string option = "--room";
   char* arguments[] = {name.data(), option.data(), nullptr};
