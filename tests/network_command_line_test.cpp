@@ -25,6 +25,7 @@ TEST(NetworkCommandLine, TakesTheWaysToPlayOverTheNetwork) {
       {{"--host", "--mute"}, "", "", ""},
       {{"--host", "7655"}, "7655", "", ""},
       {{"--host=127.0.0.1:0"}, "127.0.0.1:0", "", ""},
+      {{"--host", "[::1]:0"}, "[::1]:0", "", ""},
       {{"--host", "ws://example.org:8080"}, "ws://example.org:8080", "", ""},
       {{"--join", "example.org/ABCDE-FGHJK"}, std::nullopt, "example.org/ABCDE-FGHJK", ""},
       {{"--join", "ws://10.0.0.2:7655/abcde-fghjk/0123456789ABCDEFGHJKMNPQRS"}, std::nullopt,
@@ -45,6 +46,8 @@ TEST(NetworkCommandLine, RefusesBadAddressesAndTwoWaysAtOnce) {
       {"--host", "70000"},         {"--host", "bad host:7"},       {"--join"},
       {"--join", "example.org"},   {"--join", "example.org/ABC"},  {"--watch", "http://example.org/ABCDE-FGHJK"},
       {"--host", "--join", "example.org/ABCDE-FGHJK"},
+      // The server listens on numbers only, and on one port.
+      {"--host", "localhost:7000"}, {"--host", "127.0.0.1:80:0"}, {"--host", "[::1]:80:0"},
       {"--join", "a/ABCDE-FGHJK", "--watch", "a/ABCDE-FGHJK"},
       {"--watch", "a/ABCDE-FGHJK", "--replay", "r.txt"},
   };

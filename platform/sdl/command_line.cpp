@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <arpa/inet.h>
+
 #include "platform/net/address.h"
 #include "platform/shown_text.h"
 
@@ -33,6 +35,17 @@ const std::string& room_address(const std::string& value) {
   return value;
 }
 
+// An address the server can listen on, as written: IPv4 or [IPv6], nothing
+// more (a name is not looked up; a port of its own would be lost).
+bool numeric_address(const std::string& bind) {
+  const auto address = platform::net::parse_server_address(bind);
+  if (!address) return false;
+  in_addr four;
+  in6_addr six;
+  if (bind.starts_with('[')) return bind == '[' + address->host + ']' && inet_pton(AF_INET6, address->host.c_str(), &six) == 1;
+  return bind == address->host && inet_pton(AF_INET, bind.c_str(), &four) == 1;
+}
+
 // Where --host makes its room: "[BIND:]PORT" here, or ws://SERVER[:PORT] on
 // a turfwick-server.
 const std::string& listening_place(const std::string& value) {
@@ -43,8 +56,8 @@ const std::string& listening_place(const std::string& value) {
   const std::size_t colon = value.rfind(':');
   const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
   whole_number(port, 0, 65535, "[BIND:]PORT, a port from 0 (any free one) to 65535");
-  if (colon != std::string::npos && !platform::net::parse_server_address(value.substr(0, colon)))
-    throw BadValue{"[BIND:]PORT, an address to listen on and a port"};
+  if (colon != std::string::npos && !numeric_address(value.substr(0, colon)))
+    throw BadValue{"[BIND:]PORT, an address to listen on (IPv4, or IPv6 in brackets) and a port"};
   return value;
 }
 
