@@ -172,6 +172,9 @@ int run_and_wait(std::vector<std::string> arguments) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A SIGCHLD ignored by whoever started this program would reap the child
+  // unseen: its failure would read as 0.
+  signal(SIGCHLD, SIG_DFL);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -194,15 +197,21 @@ int run_and_wait(std::vector<std::string> arguments) {
   // One thread waits for the child and wakes this one, which waits for the
   // quit signals.
   int status = 0;
+  bool waited = false;
   const pthread_t waiting = pthread_self();
   std::thread waiter([&] {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    waited = ended == child;
     pthread_kill(waiting, SIGUSR1);
   });
   for (int signal = 0; sigwait(&signals, &signal) == 0 && signal != SIGUSR1;) kill(child, signal);
   waiter.join();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  if (waited && WIFEXITED(status)) return WEXITSTATUS(status);
+  say(waited && WIFSIGNALED(status) ? "the new program ended by signal " + std::to_string(WTERMSIG(status))
+                                    : "the new program's end could not be known");
+  return 1;
 }
 
 }  // namespace

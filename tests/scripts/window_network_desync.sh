@@ -3,4 +3,4 @@
 #
 #   bash window_network_desync.sh TURFWICK-HEADLESS TURFWICK
 here=$(cd "$(dirname "$0")" && pwd)
-exec sh "$here/debian-python" "$here/window_network_faults.py" "$@" desync host_desync
+exec sh "$here/debian-python" "$here/window_network_faults.py" "$@" desync host_desync host_child_killed

@@ -212,7 +212,30 @@ def ended(window, status, line, windows=()):
     check(re.search(line, output), f"{window.name} did not say {line!r}: {output}")
 
 
+def host_child_killed(window_program, folder):
+    """A host started with SIGCHLD ignored (as some launchers leave it) runs
+    its new program after a desync; that program killed, the host ends with
+    status 1 and a line, not 0."""
+    ignoring = [sys.executable, "-c",
+                "import os, signal, sys; signal.signal(signal.SIGCHLD, signal.SIG_IGN); os.execv(sys.argv[1], sys.argv[1:])"]
+    variables = {"TURFWICK_NET_RETRY_SECONDS": str(RETRY_SECONDS), "TURFWICK_NET_DESYNC_AT": "36"}
+    host = Window("host_child_killed-host", folder, window_program, ["--host", "127.0.0.2:0"], variables, ignoring)
+    try:
+        host.said(r"(out of step with the room at tick \d+)", timeout=60)
+        x_session.wait_for(lambda: host.game.error_output().count("to come back after a drop") >= 1, 60,
+                           "the host's new program to take its seat back")
+        children = [pid for pid in children_of(host.game.process.pid)
+                    if os.path.basename(os.readlink(f"/proc/{pid}/exe")) == os.path.basename(window_program)]
+        check(len(children) == 1, f"the host has not one new program: {children}")
+        os.kill(children[0], signal.SIGKILL)
+        ended(host, 1, r"the new program ended by signal 9")
+    finally:
+        host.close()
+
+
 def run_case(case, headless, window_program, server_program, folder):
+    if case == "host_child_killed":
+        return host_child_killed(window_program, folder)
     network = DelayedNetwork(folder) if case == "delay" else None
     try:
         run_on(network, case, headless, window_program, server_program, folder)
@@ -307,7 +330,7 @@ def run_on(network, case, headless, window_program, server_program, folder):
 def main():
     headless, window_program = (os.path.abspath(path) for path in sys.argv[1:3])
     server_program = os.path.join(os.path.dirname(window_program), "turfwick-server")
-    cases = sys.argv[3:] or ["killed", "stopped", "desync", "host_desync", "server", "delay"]
+    cases = sys.argv[3:] or ["killed", "stopped", "desync", "host_desync", "host_child_killed", "server", "delay"]
 
     def run():
         with tempfile.TemporaryDirectory(prefix="turfwick-network-faults-") as folder:
