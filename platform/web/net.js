@@ -72,6 +72,10 @@
   Module.turfwickNetKeepFragment = fragment => {
     history.replaceState(history.state, '', location.pathname + location.search + fragment);
   };
+  // A link opened in this tab that differs only in its fragment (another
+  // room, a replay, none) loads nothing by itself: the page is loaded with it,
+  // as a visit. The page's own changes (replaceState) are no such change.
+  window.addEventListener('hashchange', () => location.reload());
   Module.turfwickNetPageLink = fragment => location.href.split('#')[0] + fragment;
   Module.turfwickNetFragment = () => {
     // A broken %-escape is left as it is: the address then cannot be read, and says so.

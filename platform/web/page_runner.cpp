@@ -67,7 +67,9 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
   }
   auto text = key_text_of_press(key, modifiers);
   if (!text) return EM_FALSE;
-  press_game_key(std::move(*text));
+  // A held key does not repeat over the network: the room would take every
+  // repeat as a move of its own (as the window's client).
+  if (!(net_session && event->repeat)) press_game_key(std::move(*text));
   return left_to_the_browser(key) ? EM_FALSE : EM_TRUE;
 }
 

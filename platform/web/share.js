@@ -117,6 +117,11 @@
 
   async function play(file) {
     if (!Module.calledRun) return;
+    // Network play would be left, and the seat's token in the page's address with it.
+    if (Module._turfwick_network_play() === 1 && !window.turfwick.ended()) {
+      say('A file cannot be replayed during network play. The game goes on.', 12000);
+      return;
+    }
     if (file.size > largestRecording) {
       say(`This file cannot be replayed: it is larger than a recording. The game goes on.`, 12000);
       return;
