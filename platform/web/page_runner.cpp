@@ -3,8 +3,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/run.h"
 #include "platform/script/recording_lines.h"
@@ -194,8 +197,24 @@ EMSCRIPTEN_KEEPALIVE const char* turfwick_recording() {
   static std::string recording;
   if (platform::web::net_session) {
     // The room's stream as it came, stopped where the page stands.
-    recording = platform::web::net_session->stream_text();
-    if (platform::web::net_host) recording += platform::recording_stop_line(platform::web::net_host->ticks() + 1);
+    const std::string& stream = platform::web::net_session->stream_text();
+    if (!platform::web::net_host) {
+      recording = stream;
+    } else {
+      // The stream's keys beyond it are the page's still to come: a
+      // recording that held them would leave them unplayed.
+      const std::int64_t stop = platform::web::net_host->ticks() + 1;
+      recording.clear();
+      for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t end = std::min(stream.find('\n', at), stream.size());
+        const std::string_view line(stream.data() + at, end - at);
+        std::int64_t tick = -1;
+        if (line.starts_with("at ")) tick = std::strtoll(stream.c_str() + at + 3, nullptr, 10);
+        if (tick <= stop) recording.append(line).append("\n");
+        at = end + 1;
+      }
+      recording += platform::recording_stop_line(stop);
+    }
   } else {
     recording = platform::web::page_host->recording();
   }

@@ -7,6 +7,9 @@
 //     out of its seat (the seat's token would be gone from its address).
 //
 //   node net_page_life_test.mjs BUILD-WEB-FOLDER
+import {spawnSync} from 'node:child_process';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -33,7 +36,7 @@ async function until(what, test, ms = 30_000) {
 
 // A server that seats every connection in seat 2 and keeps the room going
 // (a mark every 100 ms); every message it is sent is kept.
-async function seatingServer() {
+async function seatingServer(lines = []) {
   const server = new WebSocketServer({host: '127.0.0.1', port: 0});
   await new Promise(done => server.on('listening', done));
   const messages = [];
@@ -41,7 +44,7 @@ async function seatingServer() {
     let known = 40, timer = null;
     socket.on('message', data => messages.push(String(data)));
     socket.once('message', () => {
-      for (const line of [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', `# known ${known}`, '# peer 1 joined']) socket.send(line);
+      for (const line of [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', `# known ${known}`, '# peer 1 joined', ...lines]) socket.send(line);
       timer = setInterval(() => socket.send(`# known ${known += 2}`), 100);
     });
     socket.on('close', () => clearInterval(timer));
@@ -127,7 +130,31 @@ async function aLinkOpenedInTheSameTab(browser, pageUrl) {
   }
 }
 
-const [webFolder] = process.argv.slice(2).map(path => resolve(path));
+// The recording saved (Shift+F2) while the page is behind the room's
+// stream: it stops where the page stands, and the runner plays it whole.
+async function aRecordingSavedBehindTheStream(browser, pageUrl) {
+  const scripted = await seatingServer(['at 150000 key enter', '# known 200000']);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${pageUrl}#join=127.0.0.1:${scripted.port}/${ROOM}`);
+    const recording = await until('the page to follow the stream', () => page.evaluate(() =>
+      window.turfwick && turfwick.netSeat() === 2 && turfwick.ticks() > 20 && turfwick.ticks() < 149000 && turfwick.recording()));
+    check(/\nat [0-9]+ stop\n$/.test(recording), `the recording's end: ${JSON.stringify(recording.slice(-40))}`);
+    const work = mkdtempSync(join(tmpdir(), 'turfwick-net-life-'));
+    try {
+      writeFileSync(join(work, 'match.txt'), recording);
+      const run = spawnSync(headless, ['match.txt'], {cwd: work, timeout: 60_000, encoding: 'utf8'});
+      check(run.status === 0, `the runner ended with status ${run.status} playing the recording: ${run.stderr.trim()}`);
+    } finally {
+      rmSync(work, {recursive: true, force: true});
+    }
+    await page.close();
+  } finally {
+    scripted.close();
+  }
+}
+
+const [webFolder, headless] = process.argv.slice(2).map(path => resolve(path));
 const pageUrl = pathToFileURL(join(webFolder, 'index.html')).href;
 const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
                                         args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
@@ -135,7 +162,8 @@ let status = 0;
 const only = process.env.ONLY;
 try {
   for (const [name, run] of [['a held key', aHeldKey], ['a dropped recording', aDroppedRecording],
-                            ['a link opened in the same tab', aLinkOpenedInTheSameTab]]) {
+                            ['a link opened in the same tab', aLinkOpenedInTheSameTab],
+                            ['a recording saved behind the stream', aRecordingSavedBehindTheStream]]) {
     if (only && !name.includes(only)) continue;
     try {
       await run(browser, pageUrl);
