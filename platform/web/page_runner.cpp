@@ -201,8 +201,8 @@ EMSCRIPTEN_KEEPALIVE const char* turfwick_recording() {
     if (!platform::web::net_host) {
       recording = stream;
     } else {
-      // The stream's keys beyond it are the page's still to come: a
-      // recording that held them would leave them unplayed.
+      // The stream's keys from the stop on are the page's still to come: a
+      // recording that held those beyond it would leave them unplayed.
       const std::int64_t stop = platform::web::net_host->ticks() + 1;
       recording.clear();
       for (std::size_t at = 0; at < stream.size();) {
@@ -210,7 +210,7 @@ EMSCRIPTEN_KEEPALIVE const char* turfwick_recording() {
         const std::string_view line(stream.data() + at, end - at);
         std::int64_t tick = -1;
         if (line.starts_with("at ")) tick = std::strtoll(stream.c_str() + at + 3, nullptr, 10);
-        if (tick <= stop) recording.append(line).append("\n");
+        if (tick < stop) recording.append(line).append("\n");
         at = end + 1;
       }
       recording += platform::recording_stop_line(stop);
