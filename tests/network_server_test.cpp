@@ -394,3 +394,23 @@ TEST(NetworkServer, ARoomsGameIsInAProcessGroupOfItsOwn) {
   ASSERT_TRUE(in >> room_group);
   EXPECT_NE(room_group, static_cast<long>(getpgrp()));
 }
+
+// A key name as long as a message may hold (a char:N with leading zeros, a
+// name the script language reads) is one key to the room: the line the server
+// passes on to the room's process must be one it reads, or any player could
+// end the room.
+TEST(NetworkServer, AKeyNameAsLongAsAMessageHoldsDoesNotEndTheRoom) {
+  Server server(test_options());
+  server.start();
+  Peer host(server.port(), "host");
+  ASSERT_FALSE(host.until(known_from(3)).empty());
+  const std::string name = "char:" + std::string(1024 - 4 - 5 - 2, '0') + "65";
+  const std::string message = "key " + name;
+  ASSERT_EQ(message.size(), 1024u);
+  host.send(message);
+  const auto after =
+      host.until([](const std::string& line) { return starts(line, "# end ") || known_from(60)(line); });
+  ASSERT_FALSE(after.empty());
+  EXPECT_TRUE(known_from(60)(after.back())) << after.back();
+  server.stop();
+}

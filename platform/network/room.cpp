@@ -131,7 +131,9 @@ void Room::key(const Connection& from, const std::string& name) {
   // The process left behind first reaches what everyone has been told is
   // complete, so that the key lands on a later tick.
   if (!waiting_ && asked_ < known_) ask(known_);
-  process_->send("key " + std::to_string(from.seat) + ' ' + name);
+  // The name the script language writes for it: a name as long as a
+  // message may hold (char:000...65) would make a line past the room's limit.
+  process_->send("key " + std::to_string(from.seat) + ' ' + name_of_key(*key_from_name(name)));
   keys_sent_ = true;
   land_keys();
 }
