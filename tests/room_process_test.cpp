@@ -146,3 +146,21 @@ TEST(RoomProcess, SeatOnesMenuKeysDoNotMoveSideTwoInTheMatchTheyStart) {
   EXPECT_NE(state.find("\"side_to_move\": 2"), std::string::npos) << script << state;
   EXPECT_NE(state.find("\"ball_dy\": 0,"), std::string::npos) << script << state;
 }
+
+// A room's stream after a long session (past the runner's 200,000 ticks of
+// old) is still a recording the runner plays as it is, to the room's end.
+TEST(RoomProcess, AStreamAfterALongSessionPlaysToItsEndInTheRunner) {
+  TempDir dir;
+  const std::string commands = to_the_menu + "advance 200250\nkey 1 down\nkey 1 down\nkey 1 enter\nadvance 200300\n";
+  const RunResult room = run_room(dir, commands);
+  ASSERT_EQ(room.status, 0) << room.err;
+  ASSERT_TRUE(has_line(room.out, "ended 0")) << room.err;
+  ASSERT_TRUE(has_line(room.out, "at 200253 key enter"));
+  std::string stream = "start 12:00:00+0\n";
+  std::istringstream lines(room.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("at ") || line.starts_with("# digest ")) stream += line + "\n";
+  std::ofstream(dir / "stream.txt") << stream;
+  const RunResult replay = run_shell(dir, testing_support::headless_command + " stream.txt");
+  EXPECT_EQ(replay.status, 0) << replay.err;
+}

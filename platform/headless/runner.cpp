@@ -1,5 +1,6 @@
 #include "platform/headless/runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <new>
@@ -34,7 +35,9 @@ constexpr TimerCount noon = 12 * 3600 * timer_hz;
 
 struct Options {
   std::optional<TimerCount> start;
-  std::int64_t max_ticks = default_max_ticks;
+  // Not given: default_max_ticks past the last tick the script names, so a
+  // recording of any length (a room's stream) plays to its end.
+  std::optional<std::int64_t> max_ticks;
   std::string sound_log, wav, end_screen, end_state, script;
   std::string gif;
   GifOptions gif_options;
@@ -57,7 +60,8 @@ const char* const help =
     "  --start HH:MM:SS.CC  the time of day at the start (default: the script's\n"
     "                       start line, else 12:00:00.00); HH:MM:SS+N gives N\n"
     "                       timer counts into the second\n"
-    "  --max-ticks N        end with status 3 at tick N (default 200000)\n"
+    "  --max-ticks N        end with status 3 at tick N (default 200000 past the\n"
+    "                       script's last tick)\n"
     "  --sound-log FILE     each tone and pause as CSV start,frequency,length\n"
     "  --wav FILE           the sound as 16-bit mono WAV at 44100 Hz\n"
     "  --end-screen FILE    the screen's bytes as the run ends (for tests)\n"
@@ -273,7 +277,13 @@ int play(const Options& options, const Script& script, const Game& game) {
   const bool recording = !options.sound_log.empty() || !options.wav.empty();
   if (recording) record_sound();
 
-  ScriptPlayer player(script, host, game, options.max_ticks);
+  std::int64_t max_ticks = default_max_ticks;
+  if (options.max_ticks) {
+    max_ticks = *options.max_ticks;
+  } else if (!script.commands.empty()) {
+    max_ticks = std::min(largest_max_ticks, script.commands.back().tick + default_max_ticks);
+  }
+  ScriptPlayer player(script, host, game, max_ticks);
   std::optional<GifRecording> gif;
   if (!options.gif.empty()) gif.emplace(options.gif_options);
   host.on_tick = [&](std::int64_t tick) {
