@@ -41,8 +41,6 @@ class StreamFollower {
     std::optional<std::string> broken;  // why the session cannot follow the stream
   };
   Taken take(const ServerLine& line);
-  // While the stream comes again up to what was already taken.
-  bool replaying() const { return replaying_; }
 
   // The connection is new: the stream comes again from its start.
   void reconnected();

@@ -154,6 +154,10 @@ std::string digest_hex(std::uint64_t digest) {
   return text;
 }
 
+std::string digest_line_text(std::int64_t tick, std::uint64_t digest) {
+  return "# digest " + std::to_string(tick) + ' ' + digest_hex(digest);
+}
+
 std::string server_line_text(const ServerLine& line) {
   switch (line.kind) {
     case Kind::seat:
@@ -170,7 +174,7 @@ std::string server_line_text(const ServerLine& line) {
     case Kind::known:
       return "# known " + std::to_string(line.tick);
     case Kind::digest:
-      return "# digest " + std::to_string(line.tick) + ' ' + digest_hex(line.digest);
+      return digest_line_text(line.tick, line.digest);
     case Kind::peer:
       return "# peer " + std::to_string(line.number) + ' ' + line.text;
     case Kind::watchers:

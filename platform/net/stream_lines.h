@@ -41,6 +41,8 @@ bool is_stream_line(ServerLine::Kind kind);
 
 std::variant<ServerLine, Malformed> parse_server_line(std::string_view text);
 std::string server_line_text(const ServerLine& line);
+// "# digest T HEX": the room's, and a program's own in its local recording.
+std::string digest_line_text(std::int64_t tick, std::uint64_t digest);
 
 // The 16 hex digits of a digest, and back.
 std::string digest_hex(std::uint64_t digest);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/net/digest.h"
+#include "platform/net/stream_lines.h"
 #include "platform/script/recording_lines.h"
 #include "platform/script/script.h"
 #include "platform/sdl/real_host.h"
@@ -222,11 +223,10 @@ void NetworkWindowHost::check_digest(std::int64_t tick) {
   if (tick % net::digest_interval != 0) return;
   std::uint64_t local = net::game_digest(screen, game_.state_json());
   if (desync_at_ && tick == *desync_at_) local ^= 1;  // the test hook
-  const std::string local_hex = net::digest_hex(local);
-  keep_local("# digest " + std::to_string(tick) + " " + local_hex);
+  keep_local(net::digest_line_text(tick, local));
   const auto server = room_.stream().digest_at(tick);
   if (!server || *server == local) return;
-  out_of_step_ = OutOfStep{tick, local_hex, net::digest_hex(*server)};
+  out_of_step_ = OutOfStep{tick, net::digest_hex(local), net::digest_hex(*server)};
   throw ProgramEnd{1, "out of step with the room at tick " + std::to_string(tick)};
 }
 

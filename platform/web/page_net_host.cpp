@@ -4,6 +4,7 @@
 
 #include "platform/frame/frame_buffer.h"
 #include "platform/net/digest.h"
+#include "platform/net/stream_lines.h"
 #include "platform/script/recording_lines.h"
 #include "platform/script/script.h"
 
@@ -45,7 +46,7 @@ void PageNetHost::check_digest(std::int64_t tick) {
   if (!server) return;
   std::uint64_t local = net::game_digest(screen, game_.state_json());
   if (desync_at_ && *desync_at_ == tick) local ^= 1;
-  local_recording_ += "# digest " + std::to_string(tick) + " " + net::digest_hex(local) + "\n";
+  local_recording_ += net::digest_line_text(tick, local) + "\n";
   if (local != *server) session_.out_of_step(tick, local, *server, local_recording_);
 }
 
