@@ -414,3 +414,37 @@ TEST(NetworkServer, AKeyNameAsLongAsAMessageHoldsDoesNotEndTheRoom) {
   EXPECT_TRUE(known_from(60)(after.back())) << after.back();
   server.stop();
 }
+
+// A room's stream grows for as long as the room stands (a long evening is
+// megabytes of it). Whoever joins late or comes back is sent all of it from
+// the room's own copy, as it reads: only the lines waiting beyond that count
+// against the limit on a client that reads no more. Here every answer of the
+// room's game brings a burst of 1,000 digest lines (28 KB), within a limit
+// of 40 KB on what waits for a client; two bursts are over it.
+TEST(NetworkServer, AStreamLongerThanTheQueuesLimitIsSentWholeToALateWatcher) {
+  testing_support::TempDir dir;
+  ServerOptions options = options_with_room_script(
+      dir.path(),
+      "$ROOM \"$@\" | while IFS= read -r line; do\n"
+      "  echo \"$line\"\n"
+      "  case $line in reached*) seq 1000 | sed 's/.*/# digest 0 0123456789abcdef/' ;; esac\n"
+      "done\n");
+  options.queued_bytes = 40 * 1024;
+  const std::string burst_line = "# digest 0 0123456789abcdef";
+  Server server(options);
+  server.start();
+  Peer host(server.port(), "host");
+  const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
+  ASSERT_FALSE(seat.empty());
+  int digests = 0;
+  ASSERT_FALSE(host.until([&](const std::string& line) { return line == burst_line && ++digests == 2000; }).empty());
+  ASSERT_GT(2000 * (burst_line.size() + 1), options.queued_bytes);
+
+  Peer watcher(server.port(), "watch " + seat.back().substr(9, 11));
+  const auto caught_up = watcher.until([](const std::string& line) { return starts(line, "# known "); });
+  ASSERT_FALSE(caught_up.empty()) << watcher.closed(0ms);
+  EXPECT_GE(std::count(caught_up.begin(), caught_up.end(), burst_line), 2000);
+  EXPECT_EQ(caught_up[1].rfind("start ", 0), 0u);
+  // The live lines after it still come.
+  EXPECT_FALSE(watcher.until(known_from(std::stoll(caught_up.back().substr(8)) + 4)).empty());
+}

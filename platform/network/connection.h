@@ -5,6 +5,8 @@
 #pragma once
 
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,10 @@
 namespace platform::network {
 
 class Connection;
+
+// A room's stream as it keeps it: lines are only ever added at its end, so
+// the first N stay as they are for whoever is still being sent them.
+using KeptLines = std::deque<std::string>;
 
 // What the server does with a connection's messages; all on its event loop.
 class ConnectionOwner {
@@ -34,6 +40,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // A line to the client, after those before it.
   virtual void send(const std::string& line) = 0;
+  // The first `count` of `lines`, as send() each, after those before them.
+  virtual void send_kept(const std::shared_ptr<const KeptLines>& lines, std::size_t count) {
+    for (std::size_t line = 0; line < count; ++line) send((*lines)[line]);
+  }
   // A close with this reason after the lines already queued.
   virtual void close(boost::beast::websocket::close_code code, const std::string& reason) = 0;
   // "# refused REASON", then a close with that reason.

@@ -48,7 +48,7 @@ Room::Room(boost::asio::io_context& io, std::string code, const std::string& roo
       });
   process_->start();
   const std::string start = start_now();
-  stream_.push_back("start " + start);
+  stream_->push_back("start " + start);
   process_->send("start " + start);
   ask(0);
 }
@@ -114,7 +114,7 @@ void Room::watch(const std::shared_ptr<Connection>& connection) {
 
 // The stream so far, then where the room stands.
 void Room::send_stream(Connection& connection) {
-  for (const auto& line : stream_) connection.send(line);
+  connection.send_kept(stream_, stream_->size());
   if (known_ >= 0) connection.send("# known " + std::to_string(known_));
   for (int number = 1; number <= 2; ++number) {
     const Seat& seat = seats_[number - 1];
@@ -257,7 +257,7 @@ void Room::answer(const std::string& line) {
       return;
     case net::RoomAnswer::Kind::reached:
       for (const auto& kept : answers_) {
-        stream_.push_back(kept);
+        stream_->push_back(kept);
         broadcast(kept);
       }
       answers_.clear();

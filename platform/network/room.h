@@ -88,7 +88,9 @@ class Room {
   std::shared_ptr<RoomProcess> process_;
   Seat seats_[2];
   std::vector<std::shared_ptr<Connection>> watchers_;
-  std::vector<std::string> stream_;  // the start, keys and digests so far
+  // The start, keys and digests so far; shared with the connections still
+  // being sent them.
+  std::shared_ptr<KeptLines> stream_ = std::make_shared<KeptLines>();
   std::vector<std::string> answers_;  // of the tick asked for, not yet sent
   std::int64_t clock_ = 0;   // ticks the room's clock has had
   std::int64_t asked_ = 0;   // the tick asked of the process

@@ -62,6 +62,7 @@ class Server::Loop final : public ConnectionOwner {
     limits_.handshake = options_.handshake;
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
+    limits_.queued_bytes = options_.queued_bytes;
     if (options_.room_program.empty()) options_.room_program = room_program_beside_this_one();
   }
 

@@ -28,6 +28,9 @@ struct ServerOptions {
   std::chrono::milliseconds handshake{5000};  // the upgrade, and the first message
   std::chrono::milliseconds idle{10000};      // no answer to a ping
   int messages_per_second = 50;
+  // Waiting for a client that reads no more; a room's stream sent to one
+  // that joins or comes back is the room's, not counted.
+  std::size_t queued_bytes = 8 * 1024 * 1024;
   std::chrono::milliseconds seat_kept{60000};
   // A room's game that answers nothing this long after it was asked is
   // taken for hung: the room ends as the server's.

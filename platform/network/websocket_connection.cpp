@@ -102,31 +102,49 @@ void WebSocketConnection::take(const std::string& text) {
   take_message(owner_, text);
 }
 
-void WebSocketConnection::send(const std::string& line) { queue(line, false, {}); }
-
-void WebSocketConnection::close(websocket::close_code code, const std::string& reason) {
-  queue({}, true, websocket::close_reason(code, reason));
+void WebSocketConnection::send(const std::string& line) {
+  Out out;
+  out.text = line;
+  queue(std::move(out));
 }
 
-void WebSocketConnection::queue(std::string text, bool closing, websocket::close_reason reason) {
+void WebSocketConnection::send_kept(const std::shared_ptr<const KeptLines>& lines, std::size_t count) {
+  if (count == 0) return;
+  Out out;
+  out.kept = lines;
+  out.end = count;
+  queue(std::move(out));
+}
+
+void WebSocketConnection::close(websocket::close_code code, const std::string& reason) {
+  queue(closing_out(websocket::close_reason(code, reason)));
+}
+
+WebSocketConnection::Out WebSocketConnection::closing_out(websocket::close_reason reason) {
+  Out out;
+  out.closing = true;
+  out.reason = std::move(reason);
+  return out;
+}
+
+void WebSocketConnection::queue(Out out) {
   if (closing_ || over_) return;
-  if (!closing && out_bytes_ + text.size() > limits_.queued_bytes) {
+  if (!out.closing && out_bytes_ + out.text.size() > limits_.queued_bytes) {
     // A client that reads no more: what waits is dropped, behind the line
     // already being written.
     while (out_.size() > 1) out_.pop_back();
-    closing = true;
-    text.clear();
-    reason = websocket::close_reason(websocket::close_code::policy_error, "too slow");
+    if (!out_.empty() && out_.front().kept) out_.front().end = out_.front().next + 1;
+    out = closing_out(websocket::close_reason(websocket::close_code::policy_error, "too slow"));
   }
-  closing_ = closing;
-  if (closing && !open_) {
+  closing_ = out.closing;
+  if (out.closing && !open_) {
     // Still in the upgrade: the socket closes, and the read waiting on it ends.
     beast::error_code ignored;
     beast::get_lowest_layer(socket_).socket().close(ignored);
     return;
   }
-  out_bytes_ += text.size();
-  out_.push_back({std::move(text), closing, std::move(reason)});
+  out_bytes_ += out.text.size();
+  out_.push_back(std::move(out));
   if (open_ && out_.size() == 1) write_next();
 }
 
@@ -138,14 +156,17 @@ void WebSocketConnection::write_next() {
     });
     return;
   }
+  const std::string& text = next.kept ? (*next.kept)[next.next] : next.text;
   socket_.text(true);
-  socket_.async_write(boost::asio::buffer(next.text),
-                      [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
-                        if (error) return;  // the read sees it too
-                        out_bytes_ -= out_.front().text.size();
-                        out_.pop_front();
-                        if (!out_.empty()) write_next();
-                      });
+  socket_.async_write(boost::asio::buffer(text), [this, self = shared_from_this()](const beast::error_code& error,
+                                                                                  std::size_t) {
+    if (error) return;  // the read sees it too
+    Out& written = out_.front();
+    if (written.kept && ++written.next < written.end) return write_next();
+    out_bytes_ -= written.text.size();
+    out_.pop_front();
+    if (!out_.empty()) write_next();
+  });
 }
 
 void WebSocketConnection::over() {

@@ -38,6 +38,9 @@ class WebSocketConnection final : public Connection {
   void start();
 
   void send(const std::string& line) override;
+  // Written a line at a time as the client takes them, from the room's own
+  // copy: a stream of many hours is no burden on the queue's limit.
+  void send_kept(const std::shared_ptr<const KeptLines>& lines, std::size_t count) override;
   void close(boost::beast::websocket::close_code code, const std::string& reason) override;
 
  private:
@@ -45,15 +48,20 @@ class WebSocketConnection final : public Connection {
   void accept();
   void read_message();
   void take(const std::string& text);
-  void queue(std::string text, bool closing, boost::beast::websocket::close_reason reason);
-  void write_next();
-  void over();
-
   struct Out {
     std::string text;
     bool closing = false;
     boost::beast::websocket::close_reason reason;
+    // Or lines [next, end) of a room's kept stream.
+    std::shared_ptr<const KeptLines> kept;
+    std::size_t next = 0;
+    std::size_t end = 0;
   };
+
+  static Out closing_out(boost::beast::websocket::close_reason reason);
+  void queue(Out out);
+  void write_next();
+  void over();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   ConnectionOwner& owner_;
@@ -63,7 +71,7 @@ class WebSocketConnection final : public Connection {
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> request_;
   boost::asio::steady_timer first_message_timer_;
   std::deque<Out> out_;
-  std::size_t out_bytes_ = 0;
+  std::size_t out_bytes_ = 0;  // of the texts queued: the kept lines are the room's
   bool open_ = false;     // the WebSocket is up
   bool closing_ = false;  // a close is queued or sent: nothing more goes out
   bool over_ = false;
