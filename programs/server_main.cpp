@@ -1,7 +1,8 @@
 // turfwick-server: rooms of network play for the window and the page, each
 // room's game in its own turfwick-headless --room (see platform/network/server.h).
 //
-//   turfwick-server [--port P] [--bind ADDRESS] [--max-rooms N] [--max-watchers N] [--origin ORIGIN ...]
+//   turfwick-server [--port P] [--bind ADDRESS] [--max-rooms N] [--max-rooms-per-address N]
+//                   [--max-watchers N] [--origin ORIGIN ...]
 //
 // It prints where it listens and serves until SIGINT or SIGTERM. Exit status:
 // 0 after a signal, 1 when it cannot listen, 2 for a bad command line.
@@ -17,7 +18,8 @@
 namespace {
 
 const char* const usage =
-    "usage: turfwick-server [--port P] [--bind ADDRESS] [--max-rooms N] [--max-watchers N] [--origin ORIGIN ...]";
+    "usage: turfwick-server [--port P] [--bind ADDRESS] [--max-rooms N] [--max-rooms-per-address N]\n"
+    "                       [--max-watchers N] [--origin ORIGIN ...]";
 
 const char* const help =
     "Serves rooms of network play to the window and the page.\n"
@@ -25,6 +27,8 @@ const char* const help =
     "  --port P          the TCP port (default 7654; 0 for any free one)\n"
     "  --bind ADDRESS    the address to listen on (default 0.0.0.0; :: for IPv6 too)\n"
     "  --max-rooms N     at most N rooms at once (default 1000)\n"
+    "  --max-rooms-per-address N\n"
+    "                    at most N of them hosted from one address (default 16)\n"
     "  --max-watchers N  at most N watchers in each room (default 100)\n"
     "  --origin ORIGIN   a page's origin allowed to connect (e.g. https://example.org);\n"
     "                    more than one may be given; none: any\n"
@@ -56,6 +60,8 @@ platform::network::ServerOptions parse_options(int argc, char** argv) {
       options.bind = value();
     } else if (option == "--max-rooms") {
       options.max_rooms = static_cast<std::size_t>(whole(option, value(), 1, 100000));
+    } else if (option == "--max-rooms-per-address") {
+      options.rooms_per_address = static_cast<std::size_t>(whole(option, value(), 1, 100000));
     } else if (option == "--max-watchers") {
       options.max_watchers = static_cast<std::size_t>(whole(option, value(), 0, 100000));
     } else if (option == "--origin") {

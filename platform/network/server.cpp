@@ -198,6 +198,11 @@ class Server::Loop final : public ConnectionOwner {
 
   void host(const std::shared_ptr<Connection>& from) {
     if (rooms_.size() >= options_.max_rooms) return from->refuse("too many rooms");
+    // Else one address could fill the server: a room stands a minute after
+    // its host has gone, and each is a process.
+    const auto made_there = rooms_by_address_.find(from->peer_address());
+    if (made_there != rooms_by_address_.end() && made_there->second >= options_.rooms_per_address)
+      return from->refuse("too many rooms from this address");
     std::string code = net::new_room_code();
     while (rooms_.count(code)) code = net::new_room_code();
     std::unique_ptr<Room> room;
@@ -212,6 +217,8 @@ class Server::Loop final : public ConnectionOwner {
     Room& made = *room;
     slots_[next_slot_++ % slots_.size()].push_back(&made);
     rooms_[code] = std::move(room);
+    ++rooms_by_address_[from->peer_address()];
+    hosted_from_[code] = from->peer_address();
     made.seat(from, 1);
   }
 
@@ -256,6 +263,8 @@ class Server::Loop final : public ConnectionOwner {
       if (found == rooms_.end()) return;
       for (auto& slot : slots_) std::erase(slot, found->second.get());
       rooms_.erase(found);
+      const auto address = hosted_from_.extract(code);
+      if (const auto count = rooms_by_address_.find(address.mapped()); --count->second == 0) rooms_by_address_.erase(count);
     });
   }
 
@@ -300,6 +309,8 @@ class Server::Loop final : public ConnectionOwner {
   std::array<std::vector<Room*>, turns_per_tick * Room::ticks_a_turn> slots_;
   std::uint64_t next_slot_ = 0, fired_ = 0;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
+  std::map<std::string, std::string> hosted_from_;        // each room's host's address
+  std::map<std::string, std::size_t> rooms_by_address_;  // the rooms standing hosted from it
   std::map<Connection*, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::size_t> per_address_;
   std::map<std::string, RecentEvents> failed_joins_;  // within the last minute, by address

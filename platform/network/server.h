@@ -20,6 +20,7 @@ struct ServerOptions {
   int port = net::default_port;  // 0: any free port
   std::size_t max_rooms = 1000;
   std::size_t max_watchers = 100;  // each room's
+  std::size_t rooms_per_address = 16;  // standing at once, hosted from one address
   std::vector<std::string> origins;  // the pages' origins allowed; empty: any
   // The room process's program; empty: turfwick-headless beside this program.
   std::string room_program;

@@ -23,7 +23,8 @@ from sanitized import sanitized  # noqa: E402
 from ws_client import Closed, WsClient, closing  # noqa: E402
 
 GOOD_ORIGIN = 'http://good.example'
-MAX_ROOMS = 4  # the witness's, the unanswered ping's and two more
+MAX_ROOMS = 5  # the witness's, the unanswered ping's and three more
+ROOMS_PER_ADDRESS = 2
 MAX_WATCHERS = 2
 faults = []
 
@@ -37,6 +38,7 @@ def check(ok, what):
 def start_server(server, folder, descriptors):
     """The server, started with RLIMIT_NOFILE at descriptors (soft, hard); before any thread of ours."""
     process = subprocess.Popen([server, '--bind', '127.0.0.1', '--port', '0', '--max-rooms', str(MAX_ROOMS),
+                                '--max-rooms-per-address', str(ROOMS_PER_ADDRESS),
                                 '--max-watchers', str(MAX_WATCHERS), '--origin', GOOD_ORIGIN],
                                cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, descriptors))
@@ -267,9 +269,12 @@ def connects(port):
 
 
 def caps(port, witness_room):
-    rooms = [host_room(port, '127.0.0.8') for _ in range(MAX_ROOMS - 2)]
+    rooms = [host_room(port, '127.0.0.8') for _ in range(ROOMS_PER_ADDRESS)]
     seen = refused(port, ['host'], source='127.0.0.8')[0]
-    check('# refused too many rooms' in seen, f'--max-rooms: {seen}')
+    check('# refused too many rooms from this address' in seen, f'--max-rooms-per-address: {seen}')
+    rooms += [host_room(port, '127.0.0.7') for _ in range(MAX_ROOMS - 2 - ROOMS_PER_ADDRESS)]
+    seen = refused(port, ['host'], source='127.0.0.6')[0]
+    check('# refused too many rooms' in seen and 'address' not in seen, f'--max-rooms: {seen}')
     room = rooms[0][1]
     guest = WsClient(port, source='127.0.0.9')
     guest.send('join ' + room)
