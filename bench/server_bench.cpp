@@ -172,6 +172,7 @@ void BM_ServerThousandRooms(benchmark::State& state) {
     options.room_program = TURFWICK_HEADLESS;
     options.max_rooms = rooms;
     options.connections_per_address = 8 * rooms;
+    options.rooms_per_address = rooms;  // every client here comes from 127.0.0.1
     options.max_watchers = 2;
     platform::network::Server server(options);
     server.start();
