@@ -19,6 +19,7 @@ EM_JS(char*, page_fragment, (), { return allocateUTF8(Module.turfwickNetFragment
 EM_JS(char*, page_link, (const char* fragment), {
   return allocateUTF8(Module.turfwickNetPageLink(UTF8ToString(fragment)));
 });
+EM_JS(bool, page_is_secure, (), { return location.protocol === 'https:'; });
 EM_JS(void, keep_fragment, (const char* fragment), { Module.turfwickNetKeepFragment(UTF8ToString(fragment)); });
 EM_JS(void, open_socket, (const char* url), { Module.turfwickNetOpen(UTF8ToString(url)); });
 EM_JS(void, send_line, (const char* line), { Module.turfwickNetSend(UTF8ToString(line)); });
@@ -55,7 +56,11 @@ std::optional<NetRequest> net_request_from_page() {
   const std::string fragment = taken_string(page_fragment());
   const auto equals = fragment.find('=');
   if (equals == std::string::npos) return std::nullopt;
-  const std::string what = fragment.substr(0, equals), address = fragment.substr(equals + 1);
+  const std::string what = fragment.substr(0, equals);
+  std::string address = fragment.substr(equals + 1);
+  // A page served over https can open only wss://: an address without a
+  // scheme, as a person types it, means the TLS proxy there.
+  if (page_is_secure() && !address.starts_with("ws://") && !address.starts_with("wss://")) address = "wss://" + address;
   NetRequest request;
   if (what == "join") request.kind = NetRequest::Kind::join;
   else if (what == "watch") request.kind = NetRequest::Kind::watch;

@@ -540,7 +540,8 @@ async function tlsProxy(certificate, port) {
 // A page served over https. Given a ws:// address, the browser refuses it at
 // once, and the page says why in its ending line (no traffic leaves: the
 // socket is never made). Given wss:// through a TLS proxy, it hosts a room,
-// and its invite link seats a second page.
+// and its invite link seats a second page; a third watches with the address
+// written without a scheme.
 async function aPageServedOverHttps(browser, serverProgram, webFolder, work) {
   const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
                                      '-keyout', join(work, 'key.pem'), '-out', join(work, 'cert.pem')], {stdio: 'ignore'});
@@ -580,6 +581,11 @@ async function aPageServedOverHttps(browser, serverProgram, webFolder, work) {
     const guest = await NetPage.open(browser, invite, 'the https joining page');
     await until('the https joining page to take seat 2', async () => (await guest.seat()) === 2);
     await until('the https host to see the other player join', async () => !(await host.card()).includes('Waiting'));
+    // An address as a person types it, with no scheme: on an https page, wss://.
+    const typed = `127.0.0.1:${proxy.address().port}/${address.slice(secure.length + 1)}`;
+    const watcher = await NetPage.open(browser, `${pageUrl}#watch=${typed}`, 'the https watching page');
+    await until('the https watching page to watch', async () => (await watcher.seat()) === 0);
+    await watcher.page.close();
     await guest.page.close();
     await host.page.close();
   } finally {
