@@ -59,10 +59,10 @@ RoomChange RoomTracker::take_peer(const ServerLine& line) {
   const bool first_join = line.text == "joined" && !joined_[seat];
   joined_[seat] = true;
   if (line.text == "left") {
-    away_ = seat;
+    away_[seat] = true;
     return {};
   }
-  if (away_ == seat) away_ = 0;
+  away_[seat] = false;
   if (line.text == "joined" && !first_join) return {};
   return {false, RoomNews{first_join ? RoomNews::Kind::joined : RoomNews::Kind::back, seat, {}}, std::nullopt};
 }
@@ -100,7 +100,8 @@ RoomCard RoomTracker::card() const {
   if (over_) return {};
   if (lost_attempt_ > 0) return {Card::connection_lost, lost_attempt_};
   if (seat_ < 0) return {Card::connecting, 0};
-  if (away_ > 0) return {Card::seat_away, away_};
+  for (int seat = 1; seat <= 2; ++seat)
+    if (away_[seat]) return {Card::seat_away, seat};
   if (paused_by_ > 0) return {Card::paused, paused_by_};
   if (seat_ == 1 && !joined_[2]) return {Card::waiting_for_the_other, 0};
   return {};

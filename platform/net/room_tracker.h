@@ -103,7 +103,9 @@ class RoomTracker {
   std::string room_;
   int lost_attempt_ = 0;  // 0 while connected
   std::array<bool, 3> joined_{};  // by seat: its player has been in the room
-  int away_ = 0;  // the seat whose player has gone, kept for them
+  // By seat: its player has gone, the seat kept for them (a watcher may see
+  // both gone at once).
+  std::array<bool, 3> away_{};
   int paused_by_ = 0;
   bool ended_by_quit_ = false;
   bool over_ = false;
