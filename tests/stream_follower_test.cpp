@@ -116,3 +116,15 @@ TEST(StreamFollower, ADropWhileTheStreamComesAgainStillOwesWhatCameBefore) {
   EXPECT_TRUE(take(page, "# known 5").is_new);
   EXPECT_EQ(page.take_keys_at(5), std::vector<std::string>{std::string(down_key)});
 }
+
+TEST(StreamFollower, AMarkToldAgainIsNoNews) {
+  // A watcher joining between the watchers' marks is told the room's newest
+  // mark, and a pause or a player leaving tells the watchers that mark again.
+  StreamFollower follower;
+  take_all(follower, {"start 09:30:00+5", "at 20 key enter", "# known 21"});
+  const auto again = take(follower, "# known 21");
+  EXPECT_FALSE(again.broken) << *again.broken;
+  EXPECT_FALSE(again.is_new);
+  EXPECT_EQ(follower.known(), 21);
+  EXPECT_EQ(follower.take_keys_at(20), std::vector<std::string>{std::string(enter_key)});
+}

@@ -32,6 +32,9 @@ StreamFollower::Taken StreamFollower::take(const ServerLine& line) {
     return {is_new, std::nullopt};
   }
   if (!start_) return {false, "a tick before the start"};
+  // The room may tell a watcher its newest mark again (one that joined
+  // between the watchers' marks, at a pause or a player leaving): no news.
+  if (line.kind == Kind::known && line.tick == known_) return {};
   if (line.tick <= known_) {
     // Coming again after a new connection: already taken.
     if (replaying_) return {};
