@@ -14,6 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/net/digest.h"
@@ -129,6 +132,60 @@ std::string recording_of(const std::vector<std::string>& lines) {
   for (const auto& line : lines)
     if (starts(line, "start ") || starts(line, "at ")) script += line + "\n";
   return script;
+}
+
+// A masked text frame (a mask of zeros leaves the text as it is).
+void raw_send(int raw, const std::string& text) {
+  std::string frame = {'\x81', static_cast<char>(0x80 | text.size()), 0, 0, 0, 0};
+  frame += text;
+  send(raw, frame.data(), frame.size(), MSG_NOSIGNAL);
+}
+
+// A watcher's connection from `source` on a socket of its own, that reads
+// only what the test asks: the upgrade's answer, and no line.
+int raw_watcher(int port, const std::string& room, const char* source) {
+  const int raw = socket(AF_INET, SOCK_STREAM, 0);
+  if (raw < 0) return -1;
+  // Little room for lines the test does not read: the server's writes stick soon.
+  const int small = 4096;
+  setsockopt(raw, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  const timeval wait{5, 0};
+  setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  const std::string upgrade =
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  std::string head;
+  char byte = 0;
+  if (bind(raw, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      connect(raw, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+      send(raw, upgrade.data(), upgrade.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(upgrade.size()))
+    while (head.find("\r\n\r\n") == std::string::npos && recv(raw, &byte, 1, 0) == 1) head += byte;
+  if (head.find(" 101 ") == std::string::npos) {
+    close(raw);
+    return -1;
+  }
+  raw_send(raw, "watch " + room);
+  return raw;
+}
+
+// The state of the server's end of `raw` in the kernel's table (01
+// ESTABLISHED, 08 CLOSE_WAIT: open after the client's end came), or "gone".
+std::string server_end_state(int port, int raw) {
+  sockaddr_in mine{};
+  socklen_t length = sizeof mine;
+  getsockname(raw, reinterpret_cast<sockaddr*>(&mine), &length);
+  char wanted[40];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X %08X:%04X", port, mine.sin_addr.s_addr, ntohs(mine.sin_port));
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  while (std::getline(table, line))
+    if (const auto at = line.find(wanted); at != std::string::npos) return line.substr(at + 28, 2);
+  return "gone";
 }
 
 }  // namespace
@@ -447,4 +504,40 @@ TEST(NetworkServer, AStreamLongerThanTheQueuesLimitIsSentWholeToALateWatcher) {
   EXPECT_EQ(caught_up[1].rfind("start ", 0), 0u);
   // The live lines after it still come.
   EXPECT_FALSE(watcher.until(known_from(std::stoll(caught_up.back().substr(8)) + 4)).empty());
+}
+
+
+// A connection is over when its read fails, as when the client shuts its
+// side; a write to it may still be out then, stuck on a client that reads
+// nothing. Its socket must close with it: else it stays open for as long as
+// that client likes, counted against no address and no cap. Here a watcher
+// takes a long stream without reading and shuts its side.
+TEST(NetworkServer, AConnectionOverClosesItsSocketThoughAWriteIsStuck) {
+  testing_support::TempDir dir;
+  Server server(options_with_room_script(
+      dir.path(),
+      "$ROOM \"$@\" | while IFS= read -r line; do\n"
+      "  case $line in 'reached 0 '*) seq 200000 | sed 's/.*/# digest 0 0123456789abcdef/' ;; esac\n"
+      "  echo \"$line\"\n"
+      "done\n"));
+  server.start();
+  Peer host(server.link_here(), "host");
+  const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
+  ASSERT_FALSE(seat.empty());
+  ASSERT_FALSE(host.until(known_from(1), 30s).empty());
+
+  const int raw = raw_watcher(server.port(), seat.back().substr(9, 11), "127.0.0.2");
+  ASSERT_GE(raw, 0);
+  char byte = 0;
+  ASSERT_EQ(recv(raw, &byte, 1, MSG_PEEK), 1);
+  std::this_thread::sleep_for(300ms);  // the stream fills what the sockets hold
+  shutdown(raw, SHUT_WR);
+  std::string state = server_end_state(server.port(), raw);
+  for (int tries = 0; tries < 50 && (state == "01" || state == "08"); ++tries) {
+    std::this_thread::sleep_for(100ms);
+    state = server_end_state(server.port(), raw);
+  }
+  EXPECT_NE(state, "08") << "the server's end stayed open";
+  EXPECT_NE(state, "01");
+  close(raw);
 }

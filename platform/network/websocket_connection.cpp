@@ -174,6 +174,10 @@ void WebSocketConnection::over() {
   over_ = true;
   closing_ = true;
   first_message_timer_.cancel();
+  // A write may still be out to a client that reads nothing: the socket goes
+  // now, as the server's count of it does, not whenever that write ends.
+  beast::error_code ignored;
+  beast::get_lowest_layer(socket_).socket().close(ignored);
   owner_.closed(*this);
 }
 
