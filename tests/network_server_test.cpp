@@ -541,3 +541,41 @@ TEST(NetworkServer, AConnectionOverClosesItsSocketThoughAWriteIsStuck) {
   EXPECT_NE(state, "01");
   close(raw);
 }
+
+// A client that reads nothing while more lines wait for it than the limit
+// is closed as too slow. Its close waits behind the line being written,
+// which such a client never takes, while what it sends keeps the connection
+// alive: it must end all the same. Here the watcher is sent a stream longer
+// than the sockets hold, then bursts of lines beyond the limit, and sends a
+// key every 200 ms.
+TEST(NetworkServer, AClientTooSlowThatStillSendsIsClosed) {
+  testing_support::TempDir dir;
+  ServerOptions options = options_with_room_script(
+      dir.path(),
+      "$ROOM \"$@\" | while IFS= read -r line; do\n"
+      "  case $line in\n"
+      "    'reached 0 '*) seq 200000 | sed 's/.*/# digest 0 0123456789abcdef/' ;;\n"
+      "    reached*) seq 1000 | sed 's/.*/# digest 0 0123456789abcdef/' ;;\n"
+      "  esac\n"
+      "  echo \"$line\"\n"
+      "done\n");
+  options.queued_bytes = 40 * 1024;
+  options.handshake = 1000ms;
+  Server server(options);
+  server.start();
+  Peer host(server.link_here(), "host");
+  const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
+  ASSERT_FALSE(seat.empty());
+  ASSERT_FALSE(host.until(known_from(1), 30s).empty());
+
+  const int raw = raw_watcher(server.port(), seat.back().substr(9, 11), "127.0.0.3");
+  ASSERT_GE(raw, 0);
+  std::string state = server_end_state(server.port(), raw);
+  for (int tries = 0; tries < 75 && state == "01"; ++tries) {
+    raw_send(raw, "key up");
+    std::this_thread::sleep_for(200ms);
+    state = server_end_state(server.port(), raw);
+  }
+  EXPECT_NE(state, "01") << "the server's end stayed open";
+  close(raw);
+}

@@ -18,6 +18,7 @@ WebSocketConnection::WebSocketConnection(boost::asio::ip::tcp::socket socket, st
       owner_(owner),
       limits_(limits),
       first_message_timer_(socket_.get_executor()),
+      close_timer_(socket_.get_executor()),
       messages_(limits.messages_per_second, std::chrono::seconds(1)) {
   peer_address_ = std::move(peer_address);
 }
@@ -143,9 +144,22 @@ void WebSocketConnection::queue(Out out) {
     beast::get_lowest_layer(socket_).socket().close(ignored);
     return;
   }
+  if (closing_) close_unless_lines_go();
   out_bytes_ += out.text.size();
   out_.push_back(std::move(out));
   if (open_ && out_.size() == 1) write_next();
+}
+
+// A close waits behind the lines before it. A client that takes none of
+// them, while what it sends keeps it from going idle, would keep it waiting
+// for ever: once no line has gone for the close handshake's own time, the
+// socket goes.
+void WebSocketConnection::close_unless_lines_go() {
+  close_timer_.expires_after(limits_.handshake);
+  close_timer_.async_wait([this, self = shared_from_this()](const beast::error_code& cancelled) {
+    beast::error_code ignored;
+    if (!cancelled) beast::get_lowest_layer(socket_).socket().close(ignored);
+  });
 }
 
 void WebSocketConnection::write_next() {
@@ -161,6 +175,7 @@ void WebSocketConnection::write_next() {
   socket_.async_write(boost::asio::buffer(text), [this, self = shared_from_this()](const beast::error_code& error,
                                                                                   std::size_t) {
     if (error) return;  // the read sees it too
+    if (closing_) close_unless_lines_go();
     Out& written = out_.front();
     if (written.kept && ++written.next < written.end) return write_next();
     out_bytes_ -= written.text.size();
@@ -174,6 +189,7 @@ void WebSocketConnection::over() {
   over_ = true;
   closing_ = true;
   first_message_timer_.cancel();
+  close_timer_.cancel();
   // A write may still be out to a client that reads nothing: the socket goes
   // now, as the server's count of it does, not whenever that write ends.
   beast::error_code ignored;

@@ -61,6 +61,7 @@ class WebSocketConnection final : public Connection {
   static Out closing_out(boost::beast::websocket::close_reason reason);
   void queue(Out out);
   void write_next();
+  void close_unless_lines_go();
   void over();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
@@ -70,6 +71,7 @@ class WebSocketConnection final : public Connection {
   // The upgrade request, only until the upgrade is answered.
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> request_;
   boost::asio::steady_timer first_message_timer_;
+  boost::asio::steady_timer close_timer_;  // a close queued, while no line goes
   std::deque<Out> out_;
   std::size_t out_bytes_ = 0;  // of the texts queued: the kept lines are the room's
   bool open_ = false;     // the WebSocket is up
