@@ -119,6 +119,25 @@ ServerOptions options_with_room_script(const std::filesystem::path& dir, const s
   return options;
 }
 
+// A digest line as the bursts below repeat it: 28 bytes with its newline.
+const std::string burst_line = "# digest 0 0123456789abcdef";
+
+// A room whose game answers with bursts of digest lines before its own:
+// `first` of them with its first answer, `each` with every later one.
+ServerOptions options_with_digest_bursts(const std::filesystem::path& dir, int first, int each) {
+  const auto burst = [](int lines) {
+    return "seq " + std::to_string(lines) + " | sed 's/.*/" + burst_line + "/' ;;\n";
+  };
+  return options_with_room_script(dir,
+                                  "$ROOM \"$@\" | while IFS= read -r line; do\n"
+                                  "  case $line in\n"
+                                  "    'reached 0 '*) " + burst(first) +
+                                  "    reached*) " + burst(each) +
+                                  "  esac\n"
+                                  "  echo \"$line\"\n"
+                                  "done\n");
+}
+
 bool starts(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
 // A "# known T" for `tick` or beyond: the marks come every other tick.
@@ -480,14 +499,8 @@ TEST(NetworkServer, AKeyNameAsLongAsAMessageHoldsDoesNotEndTheRoom) {
 // of 40 KB on what waits for a client; two bursts are over it.
 TEST(NetworkServer, AStreamLongerThanTheQueuesLimitIsSentWholeToALateWatcher) {
   testing_support::TempDir dir;
-  ServerOptions options = options_with_room_script(
-      dir.path(),
-      "$ROOM \"$@\" | while IFS= read -r line; do\n"
-      "  echo \"$line\"\n"
-      "  case $line in reached*) seq 1000 | sed 's/.*/# digest 0 0123456789abcdef/' ;; esac\n"
-      "done\n");
+  ServerOptions options = options_with_digest_bursts(dir.path(), 1000, 1000);
   options.queued_bytes = 40 * 1024;
-  const std::string burst_line = "# digest 0 0123456789abcdef";
   Server server(options);
   server.start();
   Peer host(server.port(), "host");
@@ -506,7 +519,6 @@ TEST(NetworkServer, AStreamLongerThanTheQueuesLimitIsSentWholeToALateWatcher) {
   EXPECT_FALSE(watcher.until(known_from(std::stoll(caught_up.back().substr(8)) + 4)).empty());
 }
 
-
 // A connection is over when its read fails, as when the client shuts its
 // side; a write to it may still be out then, stuck on a client that reads
 // nothing. Its socket must close with it: else it stays open for as long as
@@ -514,12 +526,7 @@ TEST(NetworkServer, AStreamLongerThanTheQueuesLimitIsSentWholeToALateWatcher) {
 // takes a long stream without reading and shuts its side.
 TEST(NetworkServer, AConnectionOverClosesItsSocketThoughAWriteIsStuck) {
   testing_support::TempDir dir;
-  Server server(options_with_room_script(
-      dir.path(),
-      "$ROOM \"$@\" | while IFS= read -r line; do\n"
-      "  case $line in 'reached 0 '*) seq 200000 | sed 's/.*/# digest 0 0123456789abcdef/' ;; esac\n"
-      "  echo \"$line\"\n"
-      "done\n"));
+  Server server(options_with_digest_bursts(dir.path(), 200000, 0));
   server.start();
   Peer host(server.link_here(), "host");
   const auto seat = host.until([](const std::string& line) { return starts(line, "# seat 1 "); });
@@ -550,15 +557,7 @@ TEST(NetworkServer, AConnectionOverClosesItsSocketThoughAWriteIsStuck) {
 // key every 200 ms.
 TEST(NetworkServer, AClientTooSlowThatStillSendsIsClosed) {
   testing_support::TempDir dir;
-  ServerOptions options = options_with_room_script(
-      dir.path(),
-      "$ROOM \"$@\" | while IFS= read -r line; do\n"
-      "  case $line in\n"
-      "    'reached 0 '*) seq 200000 | sed 's/.*/# digest 0 0123456789abcdef/' ;;\n"
-      "    reached*) seq 1000 | sed 's/.*/# digest 0 0123456789abcdef/' ;;\n"
-      "  esac\n"
-      "  echo \"$line\"\n"
-      "done\n");
+  ServerOptions options = options_with_digest_bursts(dir.path(), 200000, 1000);
   options.queued_bytes = 40 * 1024;
   options.handshake = 1000ms;
   Server server(options);
