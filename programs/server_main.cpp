@@ -2,7 +2,7 @@
 // room's game in its own turfwick-headless --room (see platform/network/server.h).
 //
 //   turfwick-server [--port P] [--bind ADDRESS] [--max-rooms N] [--max-rooms-per-address N]
-//                   [--max-watchers N] [--origin ORIGIN ...]
+//                   [--max-watchers N] [--origin ORIGIN ...] [--proxy ADDRESS ...]
 //
 // It prints where it listens and serves until SIGINT or SIGTERM. Exit status:
 // 0 after a signal, 1 when it cannot listen, 2 for a bad command line.
@@ -19,7 +19,7 @@ namespace {
 
 const char* const usage =
     "usage: turfwick-server [--port P] [--bind ADDRESS] [--max-rooms N] [--max-rooms-per-address N]\n"
-    "                       [--max-watchers N] [--origin ORIGIN ...]";
+    "                       [--max-watchers N] [--origin ORIGIN ...] [--proxy ADDRESS ...]";
 
 const char* const help =
     "Serves rooms of network play to the window and the page.\n"
@@ -32,6 +32,9 @@ const char* const help =
     "  --max-watchers N  at most N watchers in each room (default 100)\n"
     "  --origin ORIGIN   a page's origin allowed to connect (e.g. https://example.org);\n"
     "                    more than one may be given; none: any\n"
+    "  --proxy ADDRESS   the numeric address of a proxy in front (a TLS proxy for\n"
+    "                    wss://): its connections count against the address its\n"
+    "                    X-Forwarded-For header ends with; more than one may be given\n"
     "  --help, --version\n";
 
 struct Refusal {
@@ -66,6 +69,11 @@ platform::network::ServerOptions parse_options(int argc, char** argv) {
       options.max_watchers = static_cast<std::size_t>(whole(option, value(), 0, 100000));
     } else if (option == "--origin") {
       options.origins.push_back(value());
+    } else if (option == "--proxy") {
+      const std::string proxy = value();
+      if (!platform::network::numeric_address(proxy))
+        throw Refusal{"--proxy takes a numeric address, not " + proxy.substr(0, 40)};
+      options.proxies.push_back(proxy);
     } else {
       throw Refusal{"unknown option " + option.substr(0, 40) + "\n" + usage};
     }

@@ -160,9 +160,10 @@ void raw_send(int raw, const std::string& text) {
   send(raw, frame.data(), frame.size(), MSG_NOSIGNAL);
 }
 
-// A watcher's connection from `source` on a socket of its own, that reads
-// only what the test asks: the upgrade's answer, and no line.
-int raw_watcher(int port, const std::string& room, const char* source) {
+// A WebSocket from `source` on a socket of its own, upgraded with `headers`
+// added to the request, that reads only what the test asks: -1 when the
+// server closed it instead.
+int raw_upgrade(int port, const char* source, const std::string& headers = "") {
   const int raw = socket(AF_INET, SOCK_STREAM, 0);
   if (raw < 0) return -1;
   // Little room for lines the test does not read: the server's writes stick soon.
@@ -177,7 +178,7 @@ int raw_watcher(int port, const std::string& room, const char* source) {
   to.sin_port = htons(static_cast<std::uint16_t>(port));
   const std::string upgrade =
       "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" + headers + "\r\n";
   std::string head;
   char byte = 0;
   if (bind(raw, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
@@ -188,7 +189,13 @@ int raw_watcher(int port, const std::string& room, const char* source) {
     close(raw);
     return -1;
   }
-  raw_send(raw, "watch " + room);
+  return raw;
+}
+
+// A watcher of `room` that way, which takes no line.
+int raw_watcher(int port, const std::string& room, const char* source) {
+  const int raw = raw_upgrade(port, source);
+  if (raw >= 0) raw_send(raw, "watch " + room);
   return raw;
 }
 
@@ -577,4 +584,39 @@ TEST(NetworkServer, AClientTooSlowThatStillSendsIsClosed) {
   }
   EXPECT_NE(state, "01") << "the server's end stayed open";
   close(raw);
+}
+
+// Behind a TLS proxy every connection comes from the proxy's address. A
+// connection from a proxy the server was told of counts against the address
+// its X-Forwarded-For ends with (the one the proxy appended), or the proxy's
+// own when it names none; anyone else's header is not believed.
+TEST(NetworkServer, AProxysConnectionCountsAgainstTheAddressItForwards) {
+  ServerOptions options = test_options();
+  options.connections_per_address = 1;
+  options.proxies = {"127.0.0.5"};
+  Server server(options);
+  server.start();
+  const int port = server.port();
+  const int first = raw_upgrade(port, "127.0.0.5", "X-Forwarded-For: 198.51.100.7, 203.0.113.5\r\n");
+  EXPECT_GE(first, 0);
+  EXPECT_LT(raw_upgrade(port, "127.0.0.5", "X-Forwarded-For: 203.0.113.5\r\n"), 0);
+  EXPECT_LT(raw_upgrade(port, "127.0.0.5", "X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-For: 203.0.113.5\r\n"), 0);
+  const int other = raw_upgrade(port, "127.0.0.5", "X-Forwarded-For: 203.0.113.6\r\n");
+  EXPECT_GE(other, 0);
+  const int unnamed = raw_upgrade(port, "127.0.0.5", "X-Forwarded-For: not an address\r\n");
+  EXPECT_GE(unnamed, 0);
+  EXPECT_LT(raw_upgrade(port, "127.0.0.5"), 0);
+  const int direct = raw_upgrade(port, "127.0.0.6", "X-Forwarded-For: 203.0.113.7\r\n");
+  EXPECT_GE(direct, 0);
+  EXPECT_LT(raw_upgrade(port, "127.0.0.6", "X-Forwarded-For: 203.0.113.8\r\n"), 0);
+  // Closed, the forwarded address is free again.
+  close(first);
+  int again = -1;
+  for (int tries = 0; tries < 50 && again < 0; ++tries) {
+    std::this_thread::sleep_for(100ms);
+    again = raw_upgrade(port, "127.0.0.5", "X-Forwarded-For: 203.0.113.5\r\n");
+  }
+  EXPECT_GE(again, 0);
+  for (const int raw : {other, unnamed, direct, again})
+    if (raw >= 0) close(raw);
 }

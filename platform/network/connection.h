@@ -27,6 +27,10 @@ class ConnectionOwner {
  public:
   virtual ~ConnectionOwner() = default;
   virtual bool origin_allowed(std::string_view origin) const = 0;
+  // A connection from a proxy the server was told of, once its upgrade
+  // request has said whose it is: counted against `address` (the client's,
+  // or the proxy's own when the request did not say), or false past its cap.
+  virtual bool count_against(Connection& connection, const std::string& address) = 0;
   virtual void message(const std::shared_ptr<Connection>& from, const net::ClientMessage& message) = 0;
   // Once, when the connection is over (closed by either side or broken).
   virtual void closed(Connection& connection) = 0;
@@ -59,6 +63,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string room;
   int seat = 0;  // 1 or 2; 0 for a watcher or before the first message
   bool decided = false;
+  bool counted = false;  // against its peer address, which its close uncounts
 
  protected:
   Connection() = default;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -43,6 +44,13 @@ int clock_speed_for_tests() {
   return speed >= 1 && speed <= 1000 ? speed : 1;
 }
 
+// An IPv4 peer of a server on :: as the IPv4 address it is.
+asio::ip::address plain(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  return address;
+}
+
 }  // namespace
 
 std::string room_program_beside_this_one() {
@@ -50,6 +58,12 @@ std::string room_program_beside_this_one() {
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return "turfwick-headless";
   return (self.parent_path() / "turfwick-headless").string();
+}
+
+bool numeric_address(const std::string& text) {
+  boost::system::error_code error;
+  asio::ip::make_address(text, error);
+  return !error;
 }
 
 class Server::Loop final : public ConnectionOwner {
@@ -63,6 +77,7 @@ class Server::Loop final : public ConnectionOwner {
     limits_.idle = options_.idle;
     limits_.messages_per_second = options_.messages_per_second;
     limits_.queued_bytes = options_.queued_bytes;
+    for (const auto& proxy : options_.proxies) proxies_.push_back(plain(asio::ip::make_address(proxy)));
     if (options_.room_program.empty()) options_.room_program = room_program_beside_this_one();
   }
 
@@ -138,13 +153,21 @@ class Server::Loop final : public ConnectionOwner {
     if (message.kind == Kind::resume) room->resume(*from);
   }
 
+  bool count_against(Connection& connection, const std::string& address) override {
+    auto& count = per_address_[address];
+    if (count >= options_.connections_per_address) return false;
+    ++count;
+    connection.counted = true;
+    return true;
+  }
+
   void closed(Connection& connection) override {
     const auto found = connections_.find(&connection);
     if (found == connections_.end()) return;
     const auto keep = found->second;  // alive until the room has let it go
     connections_.erase(found);
-    if (auto count = per_address_.find(connection.peer_address()); count != per_address_.end())
-      if (--count->second == 0) per_address_.erase(count);
+    if (connection.counted)
+      if (auto count = per_address_.find(connection.peer_address()); --count->second == 0) per_address_.erase(count);
     if (Room* room = room_of(connection)) room->left(connection);
     if (stopping_ && connections_.empty()) io_.stop();
   }
@@ -174,18 +197,20 @@ class Server::Loop final : public ConnectionOwner {
     const auto endpoint = socket.remote_endpoint(error);
     if (error) return;
     const std::string address = endpoint.address().to_string();
+    // A proxy's connections are counted once their requests say whose they are.
+    const bool proxied = std::find(proxies_.begin(), proxies_.end(), plain(endpoint.address())) != proxies_.end();
     // Past either cap the connection is closed at once, unread.
-    if (connections_.size() >= options_.max_connections || per_address_[address] >= options_.connections_per_address) {
-      if (per_address_[address] == 0) per_address_.erase(address);
+    if (connections_.size() >= options_.max_connections ||
+        (!proxied && per_address_.contains(address) && per_address_[address] >= options_.connections_per_address)) {
       socket.close(error);
       return;
     }
-    ++per_address_[address];
     // Lines are small and each is wanted at once.
     socket.set_option(tcp::no_delay(true), error);
-    // The address counted above, not read again: a peer that has reset by
-    // then has none, and its count would never come down.
-    auto connection = std::make_shared<WebSocketConnection>(std::move(socket), address, *this, limits_);
+    // The address counted, not read again: a peer that has reset by then has
+    // none, and its count would never come down.
+    auto connection = std::make_shared<WebSocketConnection>(std::move(socket), address, *this, limits_, proxied);
+    if (!proxied) count_against(*connection, address);
     connections_[connection.get()] = connection;
     connection->start();
   }
@@ -300,6 +325,7 @@ class Server::Loop final : public ConnectionOwner {
 
   ServerOptions options_;
   ConnectionLimits limits_;
+  std::vector<asio::ip::address> proxies_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
   asio::steady_timer accept_pause_{io_};

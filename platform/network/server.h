@@ -22,6 +22,9 @@ struct ServerOptions {
   std::size_t max_watchers = 100;  // each room's
   std::size_t rooms_per_address = 16;  // standing at once, hosted from one address
   std::vector<std::string> origins;  // the pages' origins allowed; empty: any
+  // Numeric addresses of proxies in front (a TLS proxy for wss://): their
+  // connections count against the address their X-Forwarded-For ends with.
+  std::vector<std::string> proxies;
   // The room process's program; empty: turfwick-headless beside this program.
   std::string room_program;
   std::size_t max_connections = 10000;
@@ -69,5 +72,8 @@ class Server {
 
 // The room program beside the running program: dirname(/proc/self/exe)/turfwick-headless.
 std::string room_program_beside_this_one();
+
+// Whether `text` is a numeric IPv4 or IPv6 address, as a proxy is named.
+bool numeric_address(const std::string& text);
 
 }  // namespace platform::network

@@ -1,10 +1,13 @@
 #include "platform/network/websocket_connection.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <string_view>
 
 namespace platform::network {
 
@@ -12,11 +15,31 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 
+namespace {
+
+// The address a proxy's request came from: the last of X-Forwarded-For, the
+// one the proxy itself appended; the ones before it are the client's word.
+std::optional<std::string> forwarded_address(const http::request<http::empty_body>& request) {
+  std::string_view last;
+  for (const auto& field : request)
+    if (beast::iequals(field.name_string(), "X-Forwarded-For")) last = {field.value().data(), field.value().size()};
+  if (const auto comma = last.rfind(','); comma != std::string_view::npos) last.remove_prefix(comma + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  boost::system::error_code error;
+  const auto address = boost::asio::ip::make_address(std::string(last), error);
+  if (error) return std::nullopt;
+  return address.to_string();
+}
+
+}  // namespace
+
 WebSocketConnection::WebSocketConnection(boost::asio::ip::tcp::socket socket, std::string peer_address,
-                                         ConnectionOwner& owner, const ConnectionLimits& limits)
+                                         ConnectionOwner& owner, const ConnectionLimits& limits, bool from_proxy)
     : socket_(std::move(socket)),
       owner_(owner),
       limits_(limits),
+      from_proxy_(from_proxy),
       first_message_timer_(socket_.get_executor()),
       close_timer_(socket_.get_executor()),
       messages_(limits.messages_per_second, std::chrono::seconds(1)) {
@@ -36,6 +59,12 @@ void WebSocketConnection::read_request() {
                    [this, self = shared_from_this()](const beast::error_code& error, std::size_t) {
                      if (error) return over();
                      const auto& request = request_->get();
+                     if (from_proxy_) {
+                       // Counted only now, against the client the proxy names.
+                       const std::string address = forwarded_address(request).value_or(peer_address_);
+                       if (!owner_.count_against(*this, address)) return over();
+                       peer_address_ = address;
+                     }
                      const bool upgrade = websocket::is_upgrade(request);
                      const auto origin = request[http::field::origin];
                      const bool allowed = origin.empty() || owner_.origin_allowed(std::string_view(origin.data(), origin.size()));

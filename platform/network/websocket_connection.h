@@ -31,9 +31,10 @@ struct ConnectionLimits {
 class WebSocketConnection final : public Connection {
  public:
   // `peer_address`: the one the server counted the connection against, so
-  // that closing it uncounts the same.
+  // that closing it uncounts the same. `from_proxy`: a proxy the server was
+  // told of, whose upgrade request says whose connection it is.
   WebSocketConnection(boost::asio::ip::tcp::socket socket, std::string peer_address, ConnectionOwner& owner,
-                      const ConnectionLimits& limits);
+                      const ConnectionLimits& limits, bool from_proxy = false);
 
   void start();
 
@@ -67,6 +68,7 @@ class WebSocketConnection final : public Connection {
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   ConnectionOwner& owner_;
   ConnectionLimits limits_;
+  bool from_proxy_;
   boost::beast::flat_buffer buffer_;
   // The upgrade request, only until the upgrade is answered.
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> request_;
