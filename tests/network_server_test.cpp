@@ -12,12 +12,17 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <future>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/stream.hpp>
 
 #include "platform/net/digest.h"
 #include "platform/net/stream_lines.h"
@@ -619,4 +624,43 @@ TEST(NetworkServer, AProxysConnectionCountsAgainstTheAddressItForwards) {
   EXPECT_GE(again, 0);
   for (const int raw : {other, unnamed, direct, again})
     if (raw >= 0) close(raw);
+}
+
+// A binary message, which no server of ours sends, ends the client as a
+// malformed line does, and its thread with it: the client gone, nothing of
+// the connection keeps the program waiting (the WebSocket's timer held the
+// client's thread, and the window's end waited on it until its watchdog
+// ended the program, blaming the display or the sound device).
+TEST(NetworkClient, ABinaryMessageEndsTheClientAtOnce) {
+  namespace asio = boost::asio;
+  namespace websocket = boost::beast::websocket;
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  std::thread server([&] {
+    asio::ip::tcp::socket socket(io);
+    acceptor.accept(socket);
+    websocket::stream<asio::ip::tcp::socket> stream(std::move(socket));
+    stream.accept();
+    boost::beast::flat_buffer buffer;
+    stream.read(buffer);  // the client's first message
+    stream.binary(true);
+    stream.write(asio::buffer(std::string("binary")));
+    boost::beast::error_code ended;
+    stream.read(buffer, ended);  // until the client goes
+  });
+  std::promise<std::string> malformed, closed;
+  {
+    auto client = websocket_to(acceptor.local_endpoint().port());
+    client->open("watch 7QK2M-9XH4D", {nullptr, nullptr, [&](const std::string& why) { closed.set_value(why); },
+                                       [&](const std::string& why) { malformed.set_value(why); }});
+    auto told = malformed.get_future();
+    ASSERT_EQ(told.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(told.get(), "a binary message");
+    ASSERT_EQ(closed.get_future().wait_for(5s), std::future_status::ready);
+    const auto started = std::chrono::steady_clock::now();
+    client.reset();
+    // The fault held it for the WebSocket's 10 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "the client's end waited";
+  }
+  server.join();
 }

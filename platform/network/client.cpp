@@ -146,6 +146,10 @@ class Client::Loop {
     last_chance_.cancel();
     work_.reset();
     if (handlers_.closed) handlers_.closed(why);
+    // Nothing more is done here: the WebSocket's own timer of an open
+    // stream (after a binary message, say) would hold the thread, and the
+    // program's end with it, until its idle time had passed.
+    io_.stop();
   }
 
   asio::io_context io_;
