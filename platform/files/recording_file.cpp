@@ -49,6 +49,21 @@ int lock_the_file_there(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> recording_refusal(const std::string& path) {
+  int there = -1;
+  std::optional<std::string> refused;
+  try {
+    there = lock_the_file_there(path);
+    TemporaryFile trial(path);  // the folder takes a new file
+  } catch (const ProgramEnd& failed) {
+    refused = failed.message;
+  } catch (const FileRefusal& refusal) {
+    refused = "cannot record to " + shown_path(path) + ": " + refusal.reason;
+  }
+  if (there >= 0) ::close(there);
+  return refused;
+}
+
 RecordingFile::RecordingFile(const std::string& path, const std::string& made_by, TimerCount start_time_of_day,
                              std::function<void(const std::string&)> tell)
     : path_(path), tell_(std::move(tell)) {

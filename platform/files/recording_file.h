@@ -46,4 +46,8 @@ class RecordingFile {
   std::int64_t last_tick_ = 0;
 };
 
+// Why a recorder could not take the file now, as RecordingFile would say
+// it, or nothing: for a session that must know before it can start one.
+std::optional<std::string> recording_refusal(const std::string& path);
+
 }  // namespace platform

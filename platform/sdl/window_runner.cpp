@@ -349,14 +349,6 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     }
   }
   SessionHost session;
-  if (is_network_play(options)) {
-    auto started = start_network_play(options);
-    if (auto* end = std::get_if<SessionEnd>(&started)) {
-      print_message(end->line);
-      return end->status;
-    }
-    session.play = std::move(std::get<std::unique_ptr<NetworkPlay>>(started));
-  }
   if (!options.replay.empty()) {
     if (const std::string refusal = read_replay(options.replay, session.script); !refusal.empty()) {
       print_message(refusal);
@@ -370,6 +362,22 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   end_once_when_the_x_server_goes();
   // Controllers are a help, not a need: without them the keyboard plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // The room's seat is taken only once nothing here can refuse the run: a
+  // seat taken and left is kept from its player for a minute, and the same
+  // command run again only watches.
+  if (is_network_play(options)) {
+    std::optional<std::string> refused;
+    if (!options.record.empty()) refused = recording_refusal(options.record);
+    auto started = refused ? std::variant<std::unique_ptr<NetworkPlay>, SessionEnd>(SessionEnd{2, *refused})
+                           : start_network_play(options);
+    if (auto* end = std::get_if<SessionEnd>(&started)) {
+      quit_signal_watcher.reset();
+      SDL_Quit();
+      print_message(end->line);
+      return end->status;
+    }
+    session.play = std::move(std::get<std::unique_ptr<NetworkPlay>>(started));
+  }
   // The recording is the recorder's before the window opens, so that a
   // second recorder of it ends at once; and only once there is a display,
   // so that a program that cannot show anything replaces no recording.

@@ -2,7 +2,8 @@
 127.0.0.1, for what no turfwick-server sends, as a table: each case seats
 the window, then the server does one wrong thing; the program ends with
 status 1 and the one line saying why, its recording kept, within the
-retry time where it tries again.
+retry time where it tries again. And a recording the program refuses ends
+it with status 2 before it has taken a seat.
 
     window_network_server.py TURFWICK-HEADLESS TURFWICK
 """
@@ -155,6 +156,29 @@ def run_case(window_program, folder, number, name, answer, ending, retries):
         server.close()
 
 
+def refused_before_the_seat(window_program, folder):
+    """A recording the program refuses (status 2, one line) takes no seat:
+    the friend's seat taken, the same command run again only watched."""
+    server = ScriptedServer(once())
+    display = x_session.XServer(640, 480)
+    game = None
+    try:
+        recording = os.path.join(folder, "refused.txt")
+        os.makedirs(recording)
+        game = x_session.Game(display, window_program, find_window=False,
+                              arguments=["--join", f"127.0.0.1:{server.port}/{ROOM}", "--record", recording])
+        status = game.wait_for_exit(20)
+        output = game.error_output()
+        check(status == 2 and output.count("\n") == 1 and "cannot record to" in output,
+              f"a refused recording: status {status}: {output!r}")
+        check(server.connections == 0, f"a refused recording: {server.connections} connections to the room")
+    finally:
+        if game:
+            game.stop()
+        display.close()
+        server.close()
+
+
 def main():
     window_program = os.path.abspath(sys.argv[2])
 
@@ -163,6 +187,8 @@ def main():
             for number, (name, answer, ending, retries) in enumerate(CASES):
                 run_case(window_program, folder, number, name, answer, ending, retries)
                 print(f"{name}: ok")
+            refused_before_the_seat(window_program, folder)
+            print("a refused recording: ok")
 
     return x_session.run_window_test("window network server", run)
 
