@@ -131,3 +131,20 @@ TEST(NetworkWindowHost, TheServersStreamKeptForAReportHasEachLineOnceAcrossTwoDr
   for (const char* line : {seat, "start 09:30:00+0", "at 5 key up", "at 6 key down", "# known 7"}) player.hear(line);
   EXPECT_EQ(player.host.server_stream(), "start 09:30:00+0\n# known 3\nat 5 key up\nat 6 key down\n# known 7\n");
 }
+
+TEST(NetworkWindowHost, ALongAddressToGiveIsShownWhole) {
+  // A turfwick-server's name with its port: past what a card's line holds.
+  const std::string invite = "turfwick.games.example.org:7655/ABCDE-FGHJK";
+  Session host(NetworkSeat{1, "ABCDE-FGHJK", "T", invite});
+  const auto card = host.host.card();
+  ASSERT_GE(card.size(), 3u);
+  EXPECT_EQ(card[1], "THEY JOIN WITH");
+  std::string shown;
+  for (std::size_t line = 2; line < card.size(); ++line) {
+    EXPECT_LE(card[line].size(), 38u) << card[line];
+    shown += card[line];
+  }
+  EXPECT_EQ(shown, invite);
+  Session shorter(NetworkSeat{1, "ABCDE-FGHJK", "T", "turfwick.example.org:7655/ABCDE-FGHJK"});
+  EXPECT_EQ(shorter.host.help_lines(), std::vector<std::string>{"turfwick.example.org:7655/ABCDE-FGHJK"});
+}

@@ -6,6 +6,7 @@
 #include "platform/net/stream_lines.h"
 #include "platform/script/recording_lines.h"
 #include "platform/script/script.h"
+#include "platform/sdl/overlay.h"
 #include "platform/sdl/real_host.h"
 #include "platform/services.h"
 
@@ -23,6 +24,21 @@ constexpr auto longest_wait = std::chrono::milliseconds(500);
 constexpr std::int64_t ticks_to_end = 10 * 18;
 
 std::string player(int seat) { return "PLAYER " + std::to_string(seat); }
+
+// The address to give the friend, whole on a card whose lines are cut: a
+// long one in pieces, the room's code after the last cut.
+std::vector<std::string> address_lines(const std::string& address) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (address.size() - at > overlay_columns) {
+    const std::size_t slash = address.rfind('/', at + overlay_columns);
+    const std::size_t cut = slash != std::string::npos && slash > at ? slash : at + overlay_columns;
+    lines.push_back(address.substr(at, cut - at));
+    at = cut;
+  }
+  lines.push_back(address.substr(at));
+  return lines;
+}
 
 }  // namespace
 
@@ -65,7 +81,11 @@ std::vector<std::string> NetworkWindowHost::card() {
     case net::RoomCard::Kind::waiting_for_the_other:
       // A seat taken back by its token has no invite to give.
       if (seat_.invite.empty()) return {};
-      return {"WAITING FOR YOUR FRIEND", "THEY JOIN WITH", seat_.invite};
+    {
+      std::vector<std::string> lines = {"WAITING FOR YOUR FRIEND", "THEY JOIN WITH"};
+      for (auto& line : address_lines(seat_.invite)) lines.push_back(std::move(line));
+      return lines;
+    }
     case net::RoomCard::Kind::connecting:  // the window opens only once seated
     case net::RoomCard::Kind::none:
       return {};
@@ -75,7 +95,9 @@ std::vector<std::string> NetworkWindowHost::card() {
 
 std::vector<std::string> NetworkWindowHost::help_lines() {
   if (seat_.invite.empty()) return {};
-  return {"Join " + seat_.invite};
+  // One line fits under the keys: the word goes before the address does.
+  const std::string line = "Join " + seat_.invite;
+  return {line.size() <= overlay_columns ? line : seat_.invite};
 }
 
 void NetworkWindowHost::end_session(int status, std::string line) {

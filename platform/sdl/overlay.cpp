@@ -39,7 +39,7 @@ constexpr std::string_view help_lines[] = {
 constexpr int help_rows = sizeof help_lines / sizeof help_lines[0];
 // The added lines go above the card's last two, as many as the screen holds.
 constexpr int most_help_lines_added = 25 - 2 - help_rows;
-constexpr std::size_t card_columns = 38;
+constexpr std::size_t card_columns = overlay_columns;
 
 PixelRect help_card(int added) {
   const int rows = help_rows + added;

@@ -21,6 +21,7 @@ enum class Overlay { none, paused, help, card };
 // The lines of a card, or those the help card adds under the keys (one, as
 // the screen holds); at most 38 characters are shown of each.
 using OverlayLines = std::vector<std::string>;
+constexpr std::size_t overlay_columns = 38;
 
 // The frame rectangle the overlay covers (empty for none).
 PixelRect overlay_area(Overlay overlay, const OverlayLines& lines = {});
