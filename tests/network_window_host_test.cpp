@@ -148,3 +148,11 @@ TEST(NetworkWindowHost, ALongAddressToGiveIsShownWhole) {
   Session shorter(NetworkSeat{1, "ABCDE-FGHJK", "T", "turfwick.example.org:7655/ABCDE-FGHJK"});
   EXPECT_EQ(shorter.host.help_lines(), std::vector<std::string>{"turfwick.example.org:7655/ABCDE-FGHJK"});
 }
+
+TEST(NetworkWindowHost, NoCardStaysOnceTheSessionIsOver) {
+  Session host(NetworkSeat{1, "ABCDE-FGHJK", "T", "192.168.1.2/ABCDE-FGHJK"});
+  host.host.connection_lost(2);
+  ASSERT_EQ(host.host.card(), (std::vector<std::string>{"CONNECTION LOST", "TRYING AGAIN (2)"}));
+  host.host.connection_given_up("closed");
+  EXPECT_TRUE(host.host.card().empty());
+}

@@ -69,6 +69,9 @@ void NetworkWindowHost::flash(std::vector<std::string> lines) {
 
 std::vector<std::string> NetworkWindowHost::card() {
   std::lock_guard lock(wake_);
+  // The session's end is said in the picture's last line: a card left over
+  // it (trying again, after giving up) would say otherwise.
+  if (end_) return {};
   if (!flash_.empty() && steady_clock::now() < flash_until_) return flash_;
   const auto shown = room_.card();
   switch (shown.kind) {
