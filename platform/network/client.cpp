@@ -28,11 +28,16 @@ class Client::Loop {
 
   ~Loop() {
     close();
-    // The close has a moment to be answered; then the connection just ends.
+    // The close has a moment to be answered, well within the one the window
+    // gives its whole end; then the connection just ends.
     asio::post(io_, [this] {
-      last_chance_.expires_after(std::chrono::seconds(1));
+      // Once ended, nothing is left to wait for: the timers a handshake or a
+      // close under way leaves behind must not hold the thread.
+      if (over_) return io_.stop();
+      last_chance_.expires_after(std::chrono::milliseconds(250));
       last_chance_.async_wait([this](const beast::error_code& cancelled) {
         if (!cancelled) finish("the client ended");
+        io_.stop();
       });
     });
     if (thread_.joinable()) thread_.join();

@@ -3,7 +3,8 @@
 the window, then the server does one wrong thing; the program ends with
 status 1 and the one line saying why, its recording kept, within the
 retry time where it tries again. And a recording the program refuses ends
-it with status 2 before it has taken a seat.
+it with status 2 before it has taken a seat; SIGTERM with the server stalled
+ends it with status 0.
 
     window_network_server.py TURFWICK-HEADLESS TURFWICK
 """
@@ -11,6 +12,7 @@ import base64
 import hashlib
 import os
 import re
+import signal
 import socket
 import sys
 import tempfile
@@ -179,6 +181,25 @@ def refused_before_the_seat(window_program, folder):
         server.close()
 
 
+def quit_with_the_server_stalled(window_program, folder):
+    """SIGTERM ends a seated program with status 0 in its moment also when
+    the server takes no more, its close never answered."""
+    server = ScriptedServer(once())  # seats, then reads nothing
+    window = None
+    try:
+        window = Window("stalled", folder, window_program, ["--join", f"127.0.0.1:{server.port}/{ROOM}"], {})
+        window.said(r"(you play as player 2)")
+        window.game.process.send_signal(signal.SIGTERM)
+        status = window.game.wait_for_exit(5)
+        output = window.game.error_output()
+        check(status == 0 and "in order" not in output, f"SIGTERM, the server stalled: status {status}: {output!r}")
+    finally:
+        server.seated.set()
+        if window:
+            window.close()
+        server.close()
+
+
 def main():
     window_program = os.path.abspath(sys.argv[2])
 
@@ -187,6 +208,8 @@ def main():
             for number, (name, answer, ending, retries) in enumerate(CASES):
                 run_case(window_program, folder, number, name, answer, ending, retries)
                 print(f"{name}: ok")
+            quit_with_the_server_stalled(window_program, folder)
+            print("SIGTERM with the server stalled: ok")
             refused_before_the_seat(window_program, folder)
             print("a refused recording: ok")
 
