@@ -41,12 +41,13 @@ std::chrono::milliseconds retry_time() {
 }
 
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> connect(std::unique_ptr<NetworkPlay> play,
-                                                               const std::string& first) {
+                                                               const std::string& first,
+                                                               const std::atomic<bool>& quit) {
   NetworkSession::LinkMaker make_link = [address = play->address] { return std::make_unique<network::Client>(address); };
   // The host's own seat goes straight into its server: no socket to itself.
   if (play->server) make_link = [server = play->server.get()] { return server->link_here(); };
   play->session = std::make_unique<NetworkSession>(play->address, std::move(make_link), first, retry_time());
-  auto opened = play->session->open(answer_time);
+  auto opened = play->session->open(answer_time, &quit);
   if (auto* end = std::get_if<SessionEnd>(&opened)) return *end;
   play->opened = std::get<NetworkSession::Opened>(opened);
   return play;
@@ -77,10 +78,11 @@ void say_the_way_back(const NetworkPlay& play) {
 }
 
 // A room on a turfwick-server: the invite names the server as given.
-std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_on_a_server(const std::string& server) {
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_on_a_server(const std::string& server,
+                                                                        const std::atomic<bool>& quit) {
   auto play = std::make_unique<NetworkPlay>();
   play->address = *net::parse_server_address(server);
-  auto connected = connect(std::move(play), "host");
+  auto connected = connect(std::move(play), "host", quit);
   if (auto* end = std::get_if<SessionEnd>(&connected)) return *end;
   auto& hosted = std::get<std::unique_ptr<NetworkPlay>>(connected);
   net::Address invite = hosted->address;
@@ -91,8 +93,9 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_on_a_server(const st
   return connected;
 }
 
-std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::string& place) {
-  if (place.starts_with("ws://") || place.starts_with("wss://")) return host_on_a_server(place);
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::string& place,
+                                                                   const std::atomic<bool>& quit) {
+  if (place.starts_with("ws://") || place.starts_with("wss://")) return host_on_a_server(place, quit);
   auto play = std::make_unique<NetworkPlay>();
   network::ServerOptions options;
   listen_on(place, options);
@@ -106,7 +109,7 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::st
   // name it; its own seat goes in through the server's link, not a socket.
   play->address.host = !listens_everywhere(options.bind) ? options.bind : options.bind == "::" ? "::1" : "127.0.0.1";
   play->address.port = play->server->port();
-  auto connected = connect(std::move(play), "host");
+  auto connected = connect(std::move(play), "host", quit);
   if (auto* end = std::get_if<SessionEnd>(&connected)) return *end;
   auto& hosted = std::get<std::unique_ptr<NetworkPlay>>(connected);
   net::Address invite;
@@ -227,14 +230,15 @@ bool is_network_play(const WindowOptions& options) {
   return options.host || !options.join.empty() || !options.watch.empty();
 }
 
-std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options) {
-  if (options.host) return host_a_room(*options.host);
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options,
+                                                                          const std::atomic<bool>& quit) {
+  if (options.host) return host_a_room(*options.host, quit);
   auto play = std::make_unique<NetworkPlay>();
   const bool watching = !options.watch.empty();
   play->address = *net::parse_address(watching ? options.watch : options.join);
   const std::string room = play->address.room, token = play->address.token;
   auto connected =
-      connect(std::move(play), watching ? "watch " + room : "join " + room + (token.empty() ? "" : " " + token));
+      connect(std::move(play), watching ? "watch " + room : "join " + room + (token.empty() ? "" : " " + token), quit);
   if (auto* joined = std::get_if<std::unique_ptr<NetworkPlay>>(&connected)) say_the_way_back(**joined);
   return connected;
 }

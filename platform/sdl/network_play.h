@@ -4,6 +4,7 @@
 // the stream.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <variant>
@@ -30,8 +31,9 @@ struct NetworkPlay {
 };
 
 // Hosts, joins or watches as the options say, and waits for the room's
-// start; a SessionEnd when it cannot.
-std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options);
+// start; a SessionEnd when it cannot, or when `quit` is set meanwhile.
+std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options,
+                                                                          const std::atomic<bool>& quit);
 
 // After a desync: keeps both recordings for a report (beside --record's
 // file, else in the state folder), says so once, and starts the program

@@ -153,18 +153,23 @@ void NetworkSession::closed(const std::string& why) {
   wake_.wake_all();
 }
 
-std::variant<NetworkSession::Opened, SessionEnd> NetworkSession::open(std::chrono::milliseconds longest) {
+std::variant<NetworkSession::Opened, SessionEnd> NetworkSession::open(std::chrono::milliseconds longest,
+                                                                     const std::atomic<bool>* quit) {
+  const SessionEnd left{0, "you have left the session"};
+  if (quit && *quit) return left;
   connect(first_);
   const auto until = steady_clock::now() + longest;
   std::lock_guard lock(wake_);
   for (;;) {
+    // Looked at often: the end's watchdog gives the program a moment only.
+    if (quit && *quit) return left;
     if (refused_) return SessionEnd{1, "the server refused: " + *refused_};
     if (seat_ && start_) return Opened{*seat_, *start_};
     if (closed_why_)
       return SessionEnd{1, "cannot reach the server at " + net::address_text(server_) + " (" + *closed_why_ + ")"};
     if (steady_clock::now() >= until)
       return SessionEnd{1, "no answer from the server at " + net::address_text(server_)};
-    wake_.wait_until(until);
+    wake_.wait_until(std::min(until, steady_clock::now() + std::chrono::milliseconds(50)));
   }
 }
 

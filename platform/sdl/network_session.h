@@ -7,6 +7,7 @@
 // makes the new links; any thread may send.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,8 +43,9 @@ class NetworkSession {
     NetworkSeat seat;
     TimerCount start_time_of_day = 0;
   };
-  // Connects and waits, at most `longest`, for the seat and the room's start.
-  std::variant<Opened, SessionEnd> open(std::chrono::milliseconds longest);
+  // Connects and waits, at most `longest`, for the seat and the room's start;
+  // a quit signal (`quit`, when given) ends the wait.
+  std::variant<Opened, SessionEnd> open(std::chrono::milliseconds longest, const std::atomic<bool>* quit = nullptr);
 
   // From now on the lines go to the host, those that came before first.
   void attach(NetworkWindowHost& host);

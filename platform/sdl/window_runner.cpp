@@ -369,7 +369,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     std::optional<std::string> refused;
     if (!options.record.empty()) refused = recording_refusal(options.record);
     auto started = refused ? std::variant<std::unique_ptr<NetworkPlay>, SessionEnd>(SessionEnd{2, *refused})
-                           : start_network_play(options);
+                           : start_network_play(options, quit_signalled);
     if (auto* end = std::get_if<SessionEnd>(&started)) {
       quit_signal_watcher.reset();
       SDL_Quit();

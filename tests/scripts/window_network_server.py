@@ -3,8 +3,8 @@
 the window, then the server does one wrong thing; the program ends with
 status 1 and the one line saying why, its recording kept, within the
 retry time where it tries again. And a recording the program refuses ends
-it with status 2 before it has taken a seat; SIGTERM with the server stalled
-ends it with status 0.
+it with status 2 before it has taken a seat; SIGTERM with the server stalled,
+or while the room has not answered yet, ends it with status 0.
 
     window_network_server.py TURFWICK-HEADLESS TURFWICK
 """
@@ -17,6 +17,7 @@ import socket
 import sys
 import tempfile
 import threading
+import time
 
 import x_session
 from x_session import check
@@ -200,6 +201,29 @@ def quit_with_the_server_stalled(window_program, folder):
         server.close()
 
 
+def quit_while_waiting_for_the_room(window_program):
+    """SIGTERM while the room has not answered yet ends the program with
+    status 0, as at any other moment."""
+    server = ScriptedServer(lambda number, first: ["seated"])  # never answers
+    display = x_session.XServer(640, 480)
+    game = None
+    try:
+        game = x_session.Game(display, window_program, find_window=False,
+                              arguments=["--join", f"127.0.0.1:{server.port}/{ROOM}"])
+        x_session.wait_for(lambda: server.connections > 0, 20, "the program to connect")
+        time.sleep(0.5)
+        game.process.send_signal(signal.SIGTERM)
+        status = game.wait_for_exit(5)
+        output = game.error_output()
+        check(status == 0 and "in order" not in output, f"SIGTERM while waiting: status {status}: {output!r}")
+    finally:
+        server.seated.set()
+        if game:
+            game.stop()
+        display.close()
+        server.close()
+
+
 def main():
     window_program = os.path.abspath(sys.argv[2])
 
@@ -212,6 +236,8 @@ def main():
             print("SIGTERM with the server stalled: ok")
             refused_before_the_seat(window_program, folder)
             print("a refused recording: ok")
+            quit_while_waiting_for_the_room(window_program)
+            print("SIGTERM while waiting for the room: ok")
 
     return x_session.run_window_test("window network server", run)
 
