@@ -182,6 +182,15 @@ def refused_before_the_seat(window_program, folder):
         server.close()
 
 
+def sigterm_ends_in_order(game, when):
+    """SIGTERM ends the program with status 0 and its own line, not the line
+    of the watchdog that ends a program whose end is held up."""
+    game.process.send_signal(signal.SIGTERM)
+    status = game.wait_for_exit(5)
+    output = game.error_output()
+    check(status == 0 and "in order" not in output, f"SIGTERM {when}: status {status}: {output!r}")
+
+
 def quit_with_the_server_stalled(window_program, folder):
     """SIGTERM ends a seated program with status 0 in its moment also when
     the server takes no more, its close never answered."""
@@ -190,10 +199,7 @@ def quit_with_the_server_stalled(window_program, folder):
     try:
         window = Window("stalled", folder, window_program, ["--join", f"127.0.0.1:{server.port}/{ROOM}"], {})
         window.said(r"(you play as player 2)")
-        window.game.process.send_signal(signal.SIGTERM)
-        status = window.game.wait_for_exit(5)
-        output = window.game.error_output()
-        check(status == 0 and "in order" not in output, f"SIGTERM, the server stalled: status {status}: {output!r}")
+        sigterm_ends_in_order(window.game, "with the server stalled")
     finally:
         server.seated.set()
         if window:
@@ -212,10 +218,7 @@ def quit_while_waiting_for_the_room(window_program):
                               arguments=["--join", f"127.0.0.1:{server.port}/{ROOM}"])
         x_session.wait_for(lambda: server.connections > 0, 20, "the program to connect")
         time.sleep(0.5)
-        game.process.send_signal(signal.SIGTERM)
-        status = game.wait_for_exit(5)
-        output = game.error_output()
-        check(status == 0 and "in order" not in output, f"SIGTERM while waiting: status {status}: {output!r}")
+        sigterm_ends_in_order(game, "while waiting for the room")
     finally:
         server.seated.set()
         if game:
