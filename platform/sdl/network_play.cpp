@@ -42,12 +42,12 @@ std::chrono::milliseconds retry_time() {
 
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> connect(std::unique_ptr<NetworkPlay> play,
                                                                const std::string& first,
-                                                               const std::atomic<bool>& quit) {
+                                                               std::stop_token quit) {
   NetworkSession::LinkMaker make_link = [address = play->address] { return std::make_unique<network::Client>(address); };
   // The host's own seat goes straight into its server: no socket to itself.
   if (play->server) make_link = [server = play->server.get()] { return server->link_here(); };
   play->session = std::make_unique<NetworkSession>(play->address, std::move(make_link), first, retry_time());
-  auto opened = play->session->open(answer_time, &quit);
+  auto opened = play->session->open(answer_time, quit);
   if (auto* end = std::get_if<SessionEnd>(&opened)) return *end;
   play->opened = std::get<NetworkSession::Opened>(opened);
   return play;
@@ -79,7 +79,7 @@ void say_the_way_back(const NetworkPlay& play) {
 
 // A room on a turfwick-server: the invite names the server as given.
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_on_a_server(const std::string& server,
-                                                                        const std::atomic<bool>& quit) {
+                                                                        std::stop_token quit) {
   auto play = std::make_unique<NetworkPlay>();
   play->address = *net::parse_server_address(server);
   auto connected = connect(std::move(play), "host", quit);
@@ -94,7 +94,7 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_on_a_server(const st
 }
 
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> host_a_room(const std::string& place,
-                                                                   const std::atomic<bool>& quit) {
+                                                                   std::stop_token quit) {
   if (place.starts_with("ws://") || place.starts_with("wss://")) return host_on_a_server(place, quit);
   auto play = std::make_unique<NetworkPlay>();
   network::ServerOptions options;
@@ -231,7 +231,7 @@ bool is_network_play(const WindowOptions& options) {
 }
 
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options,
-                                                                          const std::atomic<bool>& quit) {
+                                                                          std::stop_token quit) {
   if (options.host) return host_a_room(*options.host, quit);
   auto play = std::make_unique<NetworkPlay>();
   const bool watching = !options.watch.empty();

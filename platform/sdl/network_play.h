@@ -4,8 +4,8 @@
 // the stream.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <variant>
 
@@ -31,9 +31,9 @@ struct NetworkPlay {
 };
 
 // Hosts, joins or watches as the options say, and waits for the room's
-// start; a SessionEnd when it cannot, or when `quit` is set meanwhile.
+// start; a SessionEnd when it cannot, or when `quit` is asked for meanwhile.
 std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const WindowOptions& options,
-                                                                          const std::atomic<bool>& quit);
+                                                                          std::stop_token quit);
 
 // After a desync: keeps both recordings for a report (beside --record's
 // file, else in the state folder), says so once, and starts the program

@@ -154,22 +154,26 @@ void NetworkSession::closed(const std::string& why) {
 }
 
 std::variant<NetworkSession::Opened, SessionEnd> NetworkSession::open(std::chrono::milliseconds longest,
-                                                                     const std::atomic<bool>* quit) {
+                                                                     std::stop_token quit) {
   const SessionEnd left{0, "you have left the session"};
-  if (quit && *quit) return left;
+  if (quit.stop_requested()) return left;
   connect(first_);
   const auto until = steady_clock::now() + longest;
+  // A quit signal wakes the wait: the end's watchdog gives the program a moment only.
+  const std::stop_callback woken(quit, [this] {
+    std::lock_guard lock(wake_);
+    wake_.wake_all();
+  });
   std::lock_guard lock(wake_);
   for (;;) {
-    // Looked at often: the end's watchdog gives the program a moment only.
-    if (quit && *quit) return left;
+    if (quit.stop_requested()) return left;
     if (refused_) return SessionEnd{1, "the server refused: " + *refused_};
     if (seat_ && start_) return Opened{*seat_, *start_};
     if (closed_why_)
       return SessionEnd{1, "cannot reach the server at " + net::address_text(server_) + " (" + *closed_why_ + ")"};
     if (steady_clock::now() >= until)
       return SessionEnd{1, "no answer from the server at " + net::address_text(server_)};
-    wake_.wait_until(std::min(until, steady_clock::now() + std::chrono::milliseconds(50)));
+    wake_.wait_until(until);
   }
 }
 

@@ -7,11 +7,11 @@
 // makes the new links; any thread may send.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <variant>
@@ -44,8 +44,8 @@ class NetworkSession {
     TimerCount start_time_of_day = 0;
   };
   // Connects and waits, at most `longest`, for the seat and the room's start;
-  // a quit signal (`quit`, when given) ends the wait.
-  std::variant<Opened, SessionEnd> open(std::chrono::milliseconds longest, const std::atomic<bool>* quit = nullptr);
+  // a quit signal (a stop asked of `quit`) ends the wait.
+  std::variant<Opened, SessionEnd> open(std::chrono::milliseconds longest, std::stop_token quit = {});
 
   // From now on the lines go to the host, those that came before first.
   void attach(NetworkWindowHost& host);

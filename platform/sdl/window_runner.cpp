@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -317,12 +318,14 @@ int play_in_window(const Game& game, const WindowOptions& options) {
   watchdog.emplace();
   std::atomic<WindowLink*> running_host{nullptr};
   std::atomic<bool> quit_signalled{false};
+  std::stop_source quit_stop;  // the same, for a wait that a signal must end
   std::optional<EventWait> event_wait;  // there while the host runs
   // From the first moment, so that a signal ends even a start that hangs.
   std::optional<QuitSignalWatcher> quit_signal_watcher;
   quit_signal_watcher.emplace([&] {
     watchdog->begin();
     quit_signalled = true;
+    quit_stop.request_stop();
     // SDL's event queue exists once the host runs: before, the flag is all.
     if (WindowLink* host = running_host.load()) {
       host->request_quit();
@@ -369,7 +372,7 @@ int play_in_window(const Game& game, const WindowOptions& options) {
     std::optional<std::string> refused;
     if (!options.record.empty()) refused = recording_refusal(options.record);
     auto started = refused ? std::variant<std::unique_ptr<NetworkPlay>, SessionEnd>(SessionEnd{2, *refused})
-                           : start_network_play(options, quit_signalled);
+                           : start_network_play(options, quit_stop.get_token());
     if (auto* end = std::get_if<SessionEnd>(&started)) {
       quit_signal_watcher.reset();
       SDL_Quit();
