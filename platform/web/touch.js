@@ -13,6 +13,7 @@
   const padDeadZone = 0.2;  // of the pad's radius
   const pitchDeadZone = 3;  // game pixels around the ball
   const vibrateMs = 12;
+  const toolSize = 40, toolGap = 6, toolSpan = toolSize + toolGap;  // CSS pixels: each tool and the gap after it
 
   // Counter-clockwise from the right, 45 degrees each, as the controller's.
   const directions = ['ArrowRight', 'PageUp', 'ArrowUp', 'Home', 'ArrowLeft', 'End', 'ArrowDown', 'PageDown'];
@@ -29,8 +30,8 @@
     #touch button.pressed, #pad.pressed { background: #446; }
     #pad { border-radius: 50%; background: #112; border: 2px solid #668; color: #aac; }
     #pad span { position: absolute; transform: translate(-50%, -50%); font: 16px monospace; }
-    #tools { display: flex; flex-wrap: wrap; gap: 6px; justify-content: center; align-content: flex-start; }
-    #tools button { width: 40px; height: 40px; border-radius: 8px; }`;
+    #tools { display: flex; flex-wrap: wrap; gap: ${toolGap}px; justify-content: center; align-content: flex-start; }
+    #tools button { width: ${toolSize}px; height: ${toolSize}px; border-radius: 8px; }`;
   document.head.append(style);
 
   const controls = document.createElement('div');
@@ -87,7 +88,7 @@
   Module.turfwickRoom = (windowWidth, windowHeight) => {
     if (controls.hidden) return {x: 0, y: 0, width: windowWidth, height: windowHeight};
     const short = Math.min(windowWidth, windowHeight);
-    const toolsHeight = 2 * 46;
+    const toolsHeight = 2 * toolSpan;  // portrait: a row of tools, and as much again around it
     if (windowWidth > windowHeight) {
       // Landscape: the pad in the left margin, Enter, Esc and the tools in
       // the right one; the picture gives up width if the margins are narrow.
@@ -96,10 +97,15 @@
       const size = Math.floor(Math.min(margin - 2 * gap, 0.45 * short));
       place(pad, (margin - size) / 2, (windowHeight - size) / 2, size, size);
       const right = windowWidth - margin, buttonWidth = margin - 2 * gap;
-      place(tools, right + gap, gap, buttonWidth, toolsHeight);
-      const buttonHeight = Math.floor(Math.min(size / 2, (windowHeight - toolsHeight - 4 * gap) / 2));
-      place(enter, right + gap, windowHeight / 2, buttonWidth, buttonHeight);
-      place(esc, right + gap, windowHeight / 2 - gap - buttonHeight, buttonWidth, buttonHeight);
+      // As many rows of tools as the margin's width needs (three in a
+      // narrow one), Esc and Enter below them.
+      const columns = Math.max(1, Math.floor((buttonWidth + toolGap) / toolSpan));
+      const toolsTall = Math.ceil(toolActions.length / columns) * toolSpan;
+      place(tools, right + gap, gap, buttonWidth, toolsTall);
+      const buttonHeight = Math.floor(Math.min(size / 2, (windowHeight - toolsTall - 4 * gap) / 2));
+      const escTop = Math.max(windowHeight / 2 - gap - buttonHeight, toolsTall + 2 * gap);
+      place(esc, right + gap, escTop, buttonWidth, buttonHeight);
+      place(enter, right + gap, escTop + buttonHeight + gap, buttonWidth, buttonHeight);
       return {x: margin, y: 0, width: windowWidth - 2 * margin, height: windowHeight};
     }
     // Portrait: the picture at the top, the controls below it.

@@ -1,9 +1,10 @@
 // The page on a phone, with a gamepad, and with the window's conveniences,
 // in Debian's Chromium (headless), loaded from disk.
 //
-// A phone (touch emulation, device scale 3): at 390 x 844 and 844 x 390 the
-// page's controls stand beside the picture (below it, in the side margins),
-// never over it, and hide while a keyboard is used. A whole two-player match
+// A phone (touch emulation, device scale 3): at 390 x 844 and 844 x 390 (and
+// narrower landscapes down to 568 x 320) the page's controls stand beside the
+// picture (below it, in the side margins), never over it nor over one
+// another, and hide while a keyboard is used. A whole two-player match
 // is played by touch alone: taps on the picture for Enter, the pad (two
 // fingers at once, and one finger sliding round all eight directions), taps
 // on the pitch toward a point, the Enter and Esc buttons. At each stop the
@@ -62,6 +63,21 @@ async function checkPlaces(page, width, height) {
     if (portrait) check(box.y >= screen.y + screen.height, `${where} is not below the picture`);
     else check(box.x + box.width <= screen.x || box.x >= screen.x + screen.width, `${where} is not in a side margin`);
   }
+  // Each control on its own: no tool over Esc, Enter or the pad, in a
+  // narrow margin too (the tools in more rows there).
+  const controls = [['pad', await rectOf(page, 'pad')], ['enter', await rectOf(page, 'enter')],
+                    ['esc', await rectOf(page, 'esc')],
+                    ...await page.$$eval('#tools button', tools => tools.map(tool => {
+                      const box = tool.getBoundingClientRect();
+                      return [tool.id, {x: box.x, y: box.y, width: box.width, height: box.height}];
+                    }))];
+  controls.forEach(([id, box], n) => {
+    check(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
+          `at ${width} x ${height} the ${id} control (${JSON.stringify(box)}) leaves the window`);
+    for (const [other, otherBox] of controls.slice(n + 1))
+      check(!overlaps(box, otherBox), `at ${width} x ${height} the ${id} control (${JSON.stringify(box)}) ` +
+                                      `covers the ${other} control (${JSON.stringify(otherBox)})`);
+  });
   const pad = await rectOf(page, 'pad');
   check(pad.width >= 0.2 * Math.min(width, height), `at ${width} x ${height} the pad is ${pad.width} wide`);
   check(Math.abs(screen.width * 3 / 4 - screen.height) <= 1, `at ${width} x ${height} the picture is not 4:3`);
@@ -215,6 +231,13 @@ async function landscape(browser, url, errors) {
     check(await timeStandsStill(page) === still, `after the ${tool} button the game's time ${still ? 'went on' : 'stood still'}`);
   }
   await noScrollNoZoom(page, 'in landscape');
+  // Phones whose landscape margins are narrower: each control still its own.
+  for (const [width, height] of [[740, 360], [640, 360], [568, 320]]) {
+    await page.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, {}, width, height);
+    await page.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await checkPlaces(page, width, height);
+  }
   await page.close();
 }
 
