@@ -11,22 +11,31 @@
 
   let socket = null, url = null, attempts = 0, over = false, retryTimer = null;
 
+  // Over the picture, inside it (never over the touch controls beside it),
+  // its words wrapped to its width.
   const card = document.createElement('div');
   card.id = 'net-card';
   card.setAttribute('role', 'status');
   card.hidden = true;
-  Object.assign(card.style, {position: 'absolute', left: '50%', top: '6%', transform: 'translateX(-50%)',
-                             maxWidth: '90%', padding: '0.6em 1em', background: 'rgba(0, 0, 0, 0.8)',
-                             border: '1px solid #aaa', color: '#fff', font: '16px monospace', textAlign: 'center'});
+  Object.assign(card.style, {position: 'absolute', transform: 'translateX(-50%)', boxSizing: 'border-box',
+                             padding: '0.6em 1em', background: 'rgba(0, 0, 0, 0.8)', border: '1px solid #aaa',
+                             color: '#fff', font: '16px monospace', textAlign: 'center', overflowWrap: 'anywhere'});
+  window.addEventListener('turfwick-layout', event => {
+    const area = event.detail;
+    Object.assign(card.style, {left: `${area.x + area.width / 2}px`, top: `${area.y + 0.06 * area.height}px`,
+                               maxWidth: `${0.9 * area.width}px`});
+  });
   const cardText = document.createElement('div');
   const invite = document.createElement('div');
   invite.hidden = true;
   const inviteLink = document.createElement('input');
   inviteLink.id = 'net-invite';
   inviteLink.readOnly = true;
-  Object.assign(inviteLink.style, {width: '32em', maxWidth: '70vw', font: '14px monospace', margin: '0.5em 0.5em 0 0'});
+  Object.assign(inviteLink.style, {width: '32em', maxWidth: 'calc(100% - 0.5em)', boxSizing: 'border-box',
+                                   font: '14px monospace', margin: '0.5em 0.25em 0'});
   const copy = document.createElement('button');
   copy.textContent = 'Copy';
+  copy.style.margin = '0.5em 0.25em 0';
   copy.addEventListener('click', () => {
     const done = () => { copy.textContent = 'Copied'; };
     if (navigator.clipboard) navigator.clipboard.writeText(inviteLink.value).then(done, () => inviteLink.select());

@@ -34,6 +34,8 @@
 //     it out of its seat, a link opened in the same tab is followed, and a
 //     recording saved while the page is behind the stream stops where it
 //     stands and plays in the runner.
+//   - on a phone: a card with a long address (a seat's link) wraps inside
+//     the picture, over none of the touch controls, upright and turned.
 //   - a page served over https given a ws:// address ends with a line that
 //     says why; given wss:// through a TLS proxy in front of a
 //     turfwick-server (a byte forwarder of the test's own, as a proxy
@@ -137,6 +139,75 @@ class NetPage {
 
   async press(...keys) {
     for (const key of keys) await this.page.keyboard.press(key);
+  }
+
+  // A page on a phone (touch, device scale 3), its controls shown.
+  static async phone(browser, url, name, width, height) {
+    const net = new NetPage(await browser.newPage(), name);
+    await net.page.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await net.page.goto(url);
+    return net;
+  }
+
+  // The phone turned (or another phone's size), once the page has laid itself out again.
+  async turn(width, height) {
+    await this.page.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await this.page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, {}, width, height);
+    await this.page.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
+  }
+
+  async centreOf(selector) {
+    return this.page.$eval(selector, element => {
+      const box = element.getBoundingClientRect();
+      return [box.x + box.width / 2, box.y + box.height / 2, box.width / 2];
+    });
+  }
+
+  // A finger on the phone in hand: a tab behind another takes no touches.
+  async touch(x, y) {
+    await this.page.bringToFront();
+    await this.page.touchscreen.tap(x, y);
+  }
+
+  async tap(selector) {
+    const [x, y] = await this.centreOf(selector);
+    await this.touch(x, y);
+  }
+
+  // On the pad, toward `direction` (degrees counter-clockwise from the right).
+  async tapPad(degrees) {
+    const [x, y, radius] = await this.centreOf('#pad');
+    await this.touch(x + 0.7 * radius * Math.cos(degrees * Math.PI / 180), y - 0.7 * radius * Math.sin(degrees * Math.PI / 180));
+  }
+
+  // At a game pixel of the picture.
+  async tapPicture(gameX, gameY) {
+    const box = await this.page.$eval('#screen', element => element.getBoundingClientRect().toJSON());
+    await this.touch(box.x + (gameX + 0.5) * box.width / 320, box.y + (gameY + 0.5) * box.height / 200);
+  }
+
+  // What is wrong with the card as a person on a phone sees it, or nothing:
+  // it stands inside the picture, over none of the touch controls, each of
+  // its lines whole and readable.
+  cardPlace() {
+    return this.page.evaluate(() => {
+      const card = document.getElementById('net-card');
+      if (card.hidden) return 'no card is shown';
+      const box = element => element.getBoundingClientRect();
+      const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const shown = box(card), picture = box(document.getElementById('screen'));
+      const at = `the card ${JSON.stringify(shown)} (the picture ${JSON.stringify(picture)})`;
+      if (shown.left < picture.left - 1 || shown.right > picture.right + 1 || shown.top < picture.top - 1 ||
+          shown.bottom > picture.bottom + 1) return `${at} is not inside the picture`;
+      const controls = document.getElementById('touch').hidden ? [] : [...document.querySelectorAll('#pad, #enter, #esc, #tools button')];
+      const covered = controls.find(control => meets(shown, box(control)));
+      if (covered) return `${at} covers the ${covered.id} control`;
+      const cut = [...card.querySelectorAll('div, button')].find(part =>
+        part.offsetParent !== null && part.scrollWidth > part.clientWidth + 1);
+      if (cut) return `${at}: "${cut.textContent}" is wider than the card`;
+      const size = parseFloat(getComputedStyle(card).fontSize);
+      return size >= 12 ? '' : `${at}: its letters are ${size} px`;
+    });
   }
 }
 
@@ -719,6 +790,27 @@ async function aRecordingSavedBehindTheStream(browser, pageUrl) {
   }
 }
 
+// A long address (a seat's link, with its token) on a phone's card while it
+// connects: wrapped inside the picture, upright and turned.
+async function aLongAddressOnAPhone(browser, pageUrl) {
+  const silent = new WebSocketServer({host: '127.0.0.1', port: 0});
+  await new Promise(done => silent.on('listening', done));
+  try {
+    const net = await NetPage.phone(browser, `${pageUrl}#join=127.0.0.1:${silent.address().port}/${ROOM}/${TOKEN}`,
+                                    'the connecting phone', 360, 640);
+    await until('the connecting card', async () => (await net.card()).startsWith('Connecting to'));
+    for (const [width, height] of [[360, 640], [640, 360]]) {
+      await net.turn(width, height);
+      const wrong = await net.cardPlace();
+      check(!wrong, `at ${width} x ${height} the connecting card: ${wrong}`);
+    }
+    await net.page.close();
+  } finally {
+    for (const client of silent.clients) client.terminate();
+    silent.close();
+  }
+}
+
 const [headless, serverProgram, webFolder] = process.argv.slice(2).map(path => resolve(path));
 const work = mkdtempSync(join(tmpdir(), 'turfwick-net-page-'));
 const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
@@ -739,7 +831,8 @@ try {
                  ['a held key', () => aHeldKey(browser, pageUrl)],
                  ['a recording dropped in a seat', () => aDroppedRecording(browser, pageUrl)],
                  ['a link opened in the same tab', () => aLinkOpenedInTheSameTab(browser, pageUrl)],
-                 ['a recording saved behind the stream', () => aRecordingSavedBehindTheStream(browser, pageUrl)]];
+                 ['a recording saved behind the stream', () => aRecordingSavedBehindTheStream(browser, pageUrl)],
+                 ['a long address on a phone', () => aLongAddressOnAPhone(browser, pageUrl)]];
   for (const [name, run] of cases) {
     try {
       await run();
