@@ -159,8 +159,10 @@
 
   // --- Pause and the card ---------------------------------------------------
 
+  // In network play only the card holds keys: the room's pause is the
+  // room's, and a pause or a hiding from before the game ran is none.
   let helpShown = false, pausedByKey = false, pausedByHiding = false;
-  const paused = () => helpShown || pausedByKey || pausedByHiding;
+  const paused = () => helpShown || (!networkPlay() && (pausedByKey || pausedByHiding));
 
   function updatePause() {
     const now = paused();
@@ -263,8 +265,10 @@
     switch (action) {
       case 'help': helpShown = !helpShown; break;
       case 'pause':
+        // Before the game runs there is nothing to pause: a pause kept from
+        // then would hold a network page's keys for good.
         if (networkPlay()) Module._turfwick_pause_room();
-        else pausedByKey = !pausedByKey;
+        else if (running()) pausedByKey = !pausedByKey;
         break;
       case 'mute': keep({muted: !settings.muted}); applyLevel(true); break;
       case 'volume-down': keep({volume: Math.max(0, settings.volume - volumeStep)}); applyLevel(true); break;

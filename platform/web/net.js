@@ -12,14 +12,16 @@
   let socket = null, url = null, attempts = 0, over = false, retryTimer = null;
 
   // Over the picture, inside it (never over the touch controls beside it),
-  // its words wrapped to its width.
+  // its words wrapped to its width; taps on its words go through to the
+  // picture, as if no card were there, only its link and button take them.
   const card = document.createElement('div');
   card.id = 'net-card';
   card.setAttribute('role', 'status');
   card.hidden = true;
   Object.assign(card.style, {position: 'absolute', transform: 'translateX(-50%)', boxSizing: 'border-box',
                              padding: '0.6em 1em', background: 'rgba(0, 0, 0, 0.8)', border: '1px solid #aaa',
-                             color: '#fff', font: '16px monospace', textAlign: 'center', overflowWrap: 'anywhere'});
+                             color: '#fff', font: '16px monospace', textAlign: 'center', overflowWrap: 'anywhere',
+                             pointerEvents: 'none'});
   window.addEventListener('turfwick-layout', event => {
     const area = event.detail;
     Object.assign(card.style, {left: `${area.x + area.width / 2}px`, top: `${area.y + 0.06 * area.height}px`,
@@ -28,6 +30,7 @@
   const cardText = document.createElement('div');
   const invite = document.createElement('div');
   invite.hidden = true;
+  invite.style.pointerEvents = 'auto';
   const inviteLink = document.createElement('input');
   inviteLink.id = 'net-invite';
   inviteLink.readOnly = true;

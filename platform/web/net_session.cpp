@@ -187,12 +187,16 @@ void NetSession::wait_for_more() {
   check();
 }
 
+// A watcher's key or Pause goes nowhere: said, or a tap on a phone's pad
+// would look like a control that does nothing.
 void NetSession::press(const std::string& key) {
+  if (room_.seat() == 0 && !over_) flash_net_card("You are watching: only the players' keys reach the game.");
   if (room_.seat() <= 0 || over_) return;
   send_line(("key " + name_of_key(key)).c_str());
 }
 
 void NetSession::pause_pressed() {
+  if (room_.seat() == 0 && !over_) flash_net_card("You are watching: only a player can pause the room.");
   if (room_.seat() <= 0 || over_) return;
   send_line(room_.paused() ? "resume" : "pause");
 }

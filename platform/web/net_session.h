@@ -52,7 +52,8 @@ class NetSession {
   void check() const;
   // Until a line of the stream comes.
   void wait_for_more();
-  // A game key of the person: to the room, from a seat only.
+  // A game key of the person: to the room, from a seat only (a watcher is
+  // told that it goes nowhere).
   void press(const std::string& key);
   void pause_pressed();
   // The local digest at `tick` differs from the room's: said once, both

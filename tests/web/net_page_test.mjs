@@ -34,8 +34,13 @@
 //     it out of its seat, a link opened in the same tab is followed, and a
 //     recording saved while the page is behind the stream stops where it
 //     stands and plays in the runner.
-//   - on a phone: a card with a long address (a seat's link) wraps inside
-//     the picture, over none of the touch controls, upright and turned.
+//   - on a phone: touches from seat 2 (a tap on the picture, the card's
+//     words over it too, the pad, Enter, Esc, the pause control) reach the
+//     room as the keyboard's keys do and the page's own controls stay on
+//     the phone; a watcher's touches leave nothing and the card says why; a
+//     pause tapped before the game runs holds no key once it does. A card
+//     with a long address (a seat's link) wraps inside the picture, over
+//     none of the touch controls, upright and turned.
 //   - a page served over https given a ws:// address ends with a line that
 //     says why; given wss:// through a TLS proxy in front of a
 //     turfwick-server (a byte forwarder of the test's own, as a proxy
@@ -672,7 +677,8 @@ async function aPageServedOverHttps(browser, serverProgram, webFolder, work) {
 
 // A server that seats every connection in seat 2 and keeps the room going
 // (a mark every 100 ms); every message it is sent is kept.
-async function seatingServer(lines = []) {
+// (`seat`: the room's answer, a watcher's place instead.)
+async function seatingServer(lines = [], seat = `# seat 2 ${ROOM} ${TOKEN}`) {
   const server = new WebSocketServer({host: '127.0.0.1', port: 0});
   await new Promise(done => server.on('listening', done));
   const messages = [];
@@ -680,7 +686,7 @@ async function seatingServer(lines = []) {
     let known = 40, timer = null;
     socket.on('message', data => messages.push(String(data)));
     socket.once('message', () => {
-      for (const line of [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', `# known ${known}`, '# peer 1 joined', ...lines]) socket.send(line);
+      for (const line of [seat, 'start 12:00:00+0', `# known ${known}`, '# peer 1 joined', ...lines]) socket.send(line);
       timer = setInterval(() => socket.send(`# known ${known += 2}`), 100);
     });
     socket.on('close', () => clearInterval(timer));
@@ -790,6 +796,65 @@ async function aRecordingSavedBehindTheStream(browser, pageUrl) {
   }
 }
 
+// Touches on a phone: from seat 2 a tap on the picture (on the card's words
+// over it too), the pad, Enter, Esc and the pause control reach the room as
+// the keyboard's keys and Pause do;
+// the page's own controls (the sound, the ring, the keys card) stay on the
+// phone, and a tap that closes the keys card goes no further. From a
+// watcher nothing leaves the page, and the card says why. A pause tapped
+// before the game runs holds no key from the room once it does.
+async function touchesOnAPhone(browser, pageUrl) {
+  const seat = ['join', `# seat 2 ${ROOM} ${TOKEN}`, [`join ${ROOM}`, 'key enter', 'key up', 'key pgdn', 'key enter', 'key esc', 'pause']];
+  const watcher = ['watch', `# watcher ${ROOM}`, [`watch ${ROOM}`]];
+  for (const [link, answer, sent] of [seat, watcher]) {
+    const scripted = await seatingServer([], answer);
+    try {
+      const net = await NetPage.phone(browser, `${pageUrl}#${link}=127.0.0.1:${scripted.port}/${ROOM}`, `the ${link} phone`, 390, 844);
+      await until(`the ${link} phone to run`, async () => (await net.ticks()) >= 10);
+      // A tap on the card's words is the picture's: the card only shows.
+      check(await net.card() !== '', `the ${link} phone shows no card as it starts`);
+      await net.tap('#net-card');
+      for (const tool of ['volume-down', 'mute', 'mute', 'volume-up', 'mark-ball', 'mark-ball', 'help']) await net.tap(`#tool-${tool}`);
+      check(await net.page.evaluate(() => !document.getElementById('card').hidden), `the ${link} phone's "?" showed no keys card`);
+      await net.tapPad(90);  // closes the keys card, and no more
+      await net.tapPad(90);
+      await net.tapPad(315);
+      await net.tap('#enter');
+      await net.tap('#esc');
+      await net.tap('#tool-pause');
+      await sleep(500);
+      check(JSON.stringify(scripted.messages) === JSON.stringify(sent), `the ${link} phone sent ${JSON.stringify(scripted.messages)}`);
+      if (link === 'watch')
+        check(/You are watching/.test(await net.card()), `the watching phone's card after its taps: ${JSON.stringify(await net.card())}`);
+      await net.page.close();
+    } finally {
+      scripted.close();
+    }
+  }
+
+  const scripted = await seatingServer();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await page.evaluateOnNewDocument(() => addEventListener('DOMContentLoaded', () => {
+      window.pausedBeforeTheGame = !Module.calledRun;
+      document.getElementById('tool-pause').dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, cancelable: true, pointerType: 'touch'}));
+    }));
+    await page.goto(`${pageUrl}#join=127.0.0.1:${scripted.port}/${ROOM}`);
+    const net = new NetPage(page, 'the phone paused as it loads');
+    await until('the phone paused as it loads to run', async () => (await net.ticks()) >= 10);
+    check(await page.evaluate(() => window.pausedBeforeTheGame), 'the game ran before the pause was tapped');
+    await net.tapPad(90);
+    await sleep(500);
+    check(JSON.stringify(scripted.messages) === JSON.stringify([`join ${ROOM}`, 'key up']),
+          `a phone paused as it loaded sent ${JSON.stringify(scripted.messages)}`);
+    check(await page.$eval('#mark', mark => mark.hidden), 'a phone paused as it loaded shows PAUSED');
+    await page.close();
+  } finally {
+    scripted.close();
+  }
+}
+
 // A long address (a seat's link, with its token) on a phone's card while it
 // connects: wrapped inside the picture, upright and turned.
 async function aLongAddressOnAPhone(browser, pageUrl) {
@@ -832,6 +897,7 @@ try {
                  ['a recording dropped in a seat', () => aDroppedRecording(browser, pageUrl)],
                  ['a link opened in the same tab', () => aLinkOpenedInTheSameTab(browser, pageUrl)],
                  ['a recording saved behind the stream', () => aRecordingSavedBehindTheStream(browser, pageUrl)],
+                 ['touches on a phone', () => touchesOnAPhone(browser, pageUrl)],
                  ['a long address on a phone', () => aLongAddressOnAPhone(browser, pageUrl)]];
   for (const [name, run] of cases) {
     try {
