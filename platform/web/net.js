@@ -34,21 +34,54 @@
   const inviteLink = document.createElement('input');
   inviteLink.id = 'net-invite';
   inviteLink.readOnly = true;
+  // The link can be selected and copied by hand: by a long press on a phone.
   Object.assign(inviteLink.style, {width: '32em', maxWidth: 'calc(100% - 0.5em)', boxSizing: 'border-box',
-                                   font: '14px monospace', margin: '0.5em 0.25em 0'});
+                                   font: '14px monospace', margin: '0.5em 0.25em 0', userSelect: 'text',
+                                   webkitUserSelect: 'text', webkitTouchCallout: 'default'});
   const copy = document.createElement('button');
   copy.textContent = 'Copy';
   copy.style.margin = '0.5em 0.25em 0';
+  // What became of a Copy that the browser would not do.
+  const copyNote = document.createElement('div');
+  copyNote.id = 'net-copy-note';
+  copyNote.hidden = true;
+  Object.assign(copyNote.style, {marginTop: '0.4em', fontSize: '14px'});
+  // The Clipboard API only in a secure context (not over plain http to
+  // another machine) and only where the browser lets it; the older copy of a
+  // selection otherwise; if neither copies, the link stays selected and the
+  // card says to copy it by hand.
+  const copyBySelection = () => {
+    inviteLink.focus();
+    inviteLink.setSelectionRange(0, inviteLink.value.length);
+    try {
+      return document.execCommand('copy');
+    } catch (error) {
+      return false;
+    }
+  };
+  const copied = done => {
+    copy.textContent = done ? 'Copied' : 'Copy';
+    copyNote.hidden = done;
+    copyNote.textContent = done ? '' : 'The browser did not copy the link: it is selected, copy it by hand.';
+    if (done) {
+      // The game's keys again: a focused link or button would keep them on the card.
+      inviteLink.setSelectionRange(0, 0);
+      inviteLink.blur();
+    } else {
+      inviteLink.focus();
+      inviteLink.setSelectionRange(0, inviteLink.value.length);
+    }
+  };
   copy.addEventListener('click', () => {
-    const done = () => { copy.textContent = 'Copied'; };
-    if (navigator.clipboard) navigator.clipboard.writeText(inviteLink.value).then(done, () => inviteLink.select());
-    else inviteLink.select();
-    // The game's keys again: a focused button would keep them on the card.
     copy.blur();
+    const link = inviteLink.value;
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(link).then(() => copied(true), () => copied(copyBySelection()));
+    else copied(copyBySelection());
   });
   // Keys typed on the card's controls stay there.
   card.addEventListener('keydown', event => event.stopPropagation());
-  invite.append(inviteLink, copy);
+  invite.append(inviteLink, copy, copyNote);
   card.append(cardText, invite);
   document.body.append(card);
 
@@ -64,6 +97,7 @@
     if (link && inviteLink.value !== link) {
       inviteLink.value = link;
       copy.textContent = 'Copy';
+      copyNote.hidden = true;
     }
   }
   Module.turfwickNetCard = (text, link) => {

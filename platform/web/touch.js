@@ -130,8 +130,11 @@
   window.addEventListener('pointerdown', event => {
     if (event.pointerType === 'touch') showControls(true);
   }, true);
-  // No long-press menu, and no selection, anywhere on the page.
-  window.addEventListener('contextmenu', event => event.preventDefault());
+  // No long-press menu, and no selection, anywhere on the page but on a link
+  // to copy (net.js's invite), which a person may have to copy by hand.
+  window.addEventListener('contextmenu', event => {
+    if (!(event.target instanceof HTMLInputElement)) event.preventDefault();
+  });
   showControls(window.matchMedia('(pointer: coarse)').matches);
 
   // --- The pad: each finger on its own ----------------------------------------

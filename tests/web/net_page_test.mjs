@@ -34,6 +34,14 @@
 //     it out of its seat, a link opened in the same tab is followed, and a
 //     recording saved while the page is behind the stream stops where it
 //     stands and plays in the runner.
+//   - phones in a room, the page served over plain http (no Clipboard
+//     API): the waiting card inside the picture at four sizes, Copy copying
+//     the link all the same and, where the browser copies nothing, saying so
+//     with the link selected to copy by hand; a match by touch between two
+//     phones with a third watching, the joining phone locked and woken (back
+//     in its seat, in step), its pause control standing the room for
+//     everyone (each phone the runner's replay under its card), its own
+//     controls staying on it, a reload taking its seat back, QUIT by touch.
 //   - on a phone: touches from seat 2 (a tap on the picture, the card's
 //     words over it too, the pad, Enter, Esc, the pause control) reach the
 //     room as the keyboard's keys do and the page's own controls stay on
@@ -64,8 +72,12 @@ import WebSocket, {WebSocketServer} from 'ws';
 
 import {readIndexedPng} from './indexed_png.mjs';
 import {setHidden} from './runner_reference.mjs';
+import {startServer as startStaticServer} from './static_server.mjs';
 
 const WAIT_MS = 30_000;
+// Another machine's name for 127.0.0.1 (the browser's resolver rules): a
+// page served by it over http is no secure context.
+const PHONE = 'phone.test';
 const POLL_MS = 50;
 const DESYNC_AT = 36;
 
@@ -855,6 +867,173 @@ async function touchesOnAPhone(browser, pageUrl) {
   }
 }
 
+// Phones in a room on a turfwick-server, the page served over plain http
+// from another machine's name (no secure context: no Clipboard API):
+//   - the hosting phone's waiting card stands inside the picture, over none
+//     of its controls, upright and turned and on a smaller phone; Copy
+//     copies the link all the same, and where the browser copies nothing the
+//     card says so, the link left selected for a long press to copy;
+//   - a second phone joins with the link; the host's taps take the room
+//     into a two-player match, moves from both by the pad; a third phone
+//     watches, its taps told to go nowhere and pausing nobody;
+//   - the joining phone locked (hidden, then frozen) and woken: it comes
+//     back in its seat and in step, the same page;
+//   - its pause control stands the room for everyone, every phone at the
+//     last known tick showing the runner's replay of the stream under its
+//     card; its sound and keys card stay on the phone; its pause again goes on;
+//   - reloaded, it takes its seat back; the host's Esc and QUIT by touch end
+//     every phone with the session's line.
+async function phonesInARoom(browser, headless, serverProgram, webFolder, work) {
+  const server = await startServer(serverProgram);
+  const site = await startStaticServer(webFolder);
+  const pageUrl = `http://${PHONE}:${new URL(site.origin).port}/index.html`;
+  let watching = null;
+  const placed = async (net, what) => {
+    const wrong = await net.cardPlace();
+    check(!wrong, `${net.name}, ${what}: ${wrong}`);
+  };
+  try {
+    const host = await NetPage.phone(browser, `${pageUrl}#host=127.0.0.1:${server.port}`, 'the hosting phone', 390, 844);
+    await until('the hosting phone to take seat 1', async () => (await host.seat()) === 1);
+    const invite = await until('the invite link', () => host.page.evaluate(() => document.getElementById('net-invite').value));
+    const room = /#join=127\.0\.0\.1:[0-9]+\/([0-9A-Z]{5}-[0-9A-Z]{5})$/.exec(invite)?.[1];
+    check(room && invite.startsWith(`${pageUrl}#join=`), `the invite link ${invite}`);
+    check(await host.page.evaluate(() => !isSecureContext && !navigator.clipboard), 'the page over plain http has the Clipboard API');
+    for (const [width, height] of [[844, 390], [360, 640], [640, 360], [390, 844]]) {
+      await host.turn(width, height);
+      await placed(host, `the waiting card at ${width} x ${height}`);
+    }
+    await host.page.evaluate(() => {
+      window.copiedTexts = [];
+      document.addEventListener('copy', () => copiedTexts.push(String(getSelection())));
+    });
+    await host.tap('#net-card button');
+    await until('the link to be copied', () => host.page.evaluate(() => document.querySelector('#net-card button').textContent === 'Copied'));
+    const copied = await host.page.evaluate(() => copiedTexts);
+    check(JSON.stringify(copied) === JSON.stringify([invite]), `Copy copied ${JSON.stringify(copied)}`);
+    check(await host.page.evaluate(() => !document.getElementById('net-card').contains(document.activeElement)),
+          'the card keeps the focus after Copy');
+    // A browser that copies nothing at all.
+    await host.page.evaluate(() => { document.execCommand = () => false; });
+    await host.tap('#net-card button');
+    const note = await until('the card to say the link was not copied', () => host.page.evaluate(() =>
+      !document.getElementById('net-copy-note').hidden && document.getElementById('net-copy-note').textContent));
+    check(/copy it by hand/.test(note), `the card says: ${note}`);
+    const [from, to, length, focused, select, pressMenu] = await host.page.evaluate(() => {
+      const link = document.getElementById('net-invite');
+      const press = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+      link.dispatchEvent(press);
+      return [link.selectionStart, link.selectionEnd, link.value.length, document.activeElement === link,
+              getComputedStyle(link).userSelect, press.defaultPrevented];
+    });
+    check(from === 0 && to === length && focused, `the link not copied is not selected whole (${from} to ${to} of ${length})`);
+    check(select !== 'none' && !pressMenu, `the link cannot be selected or long-pressed (user-select ${select})`);
+    await host.turn(640, 360);
+    await placed(host, 'the card with its note at 640 x 360');
+    await host.turn(390, 844);
+
+    const guest = await NetPage.phone(browser, invite, 'the joining phone', 844, 390);
+    await until('the joining phone to take seat 2', async () => (await guest.seat()) === 2);
+    await until('the host to see the other player join', async () => !(await host.card()).includes('Waiting'));
+    watching = recorder(server.port, room);
+    await until('the hosting phone\'s menu', async () => {
+      if (await host.screen() === 'menu') return true;
+      await host.tapPicture(160, 100);
+      await sleep(1000);
+      return false;
+    }, 60_000);
+    await host.tapPad(270);
+    await sleep(300);
+    await host.tap('#enter');
+    await until('the match', async () => (await guest.screen()) === 'match');
+    for (let move = 0; move < 4; ++move) {
+      await host.tapPad(90);
+      await guest.tapPad(90);
+      await sleep(150);
+    }
+    const watcher = await NetPage.phone(browser, `${pageUrl}#watch=127.0.0.1:${server.port}/${room}`, 'the watching phone', 640, 360);
+    await until('the watching phone to watch', async () => (await watcher.seat()) === 0);
+    await watcher.tapPad(180);
+    await watcher.tap('#tool-pause');
+    await until('the watcher to be told', async () => (await watcher.card()).includes('You are watching'));
+    await placed(watcher, 'the card telling it that it watches');
+
+    // The phone locked and woken: the same page, in its seat and in step.
+    await guest.page.evaluate(() => { window.neverReloaded = true; });
+    const locked = await guest.page.createCDPSession();
+    await setHidden(guest.page, true);
+    await locked.send('Page.setWebLifecycleState', {state: 'frozen'});
+    await sleep(4000);
+    await locked.send('Page.setWebLifecycleState', {state: 'active'});
+    await setHidden(guest.page, false);
+    const caughtUp = await host.ticks();
+    await until('the woken phone to follow the room again', async () => (await guest.ticks()) >= caughtUp && (await guest.seat()) === 2);
+    check(await guest.page.evaluate(() => window.neverReloaded === true), 'the woken phone loaded the page again');
+    check(!(await host.card()).includes('Paused'), 'the room is paused after the phone woke');
+    for (let move = 0; move < 3; ++move) {
+      await guest.tapPad(0);
+      await host.tapPad(180);
+      await sleep(150);
+    }
+
+    await guest.tap('#tool-pause');
+    await until('the host to show the pause', async () => (await host.card()).includes('Paused by player 2'));
+    const phones = [host, guest, watcher];
+    const known = () => Number(watching.lines.filter(line => line.startsWith('# known ')).at(-1).split(' ')[2]);
+    let stood = -1;
+    await until('every phone to stop at the last known tick', async () => {
+      const ticks = await Promise.all(phones.map(phone => phone.ticks()));
+      const now = known();
+      const still = ticks.every(tick => tick === now) && now === stood;
+      stood = now;
+      return still;
+    });
+    const expected = replay(headless, work, watching.lines.filter(line => !line.startsWith('# watcher')), stood);
+    for (const phone of phones) {
+      const wrong = differences(await phone.frame(), expected);
+      check(!wrong, `${phone.name} at tick ${stood} is not the runner's replay of the stream: ${wrong}`);
+      await until(`${phone.name}'s pause card`, async () => (await phone.card()).startsWith('Paused'));
+      await placed(phone, 'the pause card');
+    }
+    // The phone's own controls stay on it: the room stands on.
+    const level = await guest.page.evaluate(() => turfwick.level());
+    await guest.tap('#tool-volume-down');
+    await guest.tap('#tool-help');
+    await guest.tapPicture(160, 100);  // closes the keys card
+    await sleep(1000);
+    check(await guest.page.evaluate(() => turfwick.level()) < level, 'the volume control did not turn the phone down');
+    check((await host.card()).includes('Paused by player 2') && (await guest.ticks()) === stood,
+          'the phone\'s own controls moved the room');
+    await guest.tap('#tool-pause');
+    await until('the pause to end', async () => !(await watcher.card()).includes('Paused'));
+
+    // Reloaded with its link: its seat back.
+    const seatLink = await guest.page.evaluate(() => location.hash);
+    await guest.page.reload();
+    await until('the reloaded phone to take its seat back', async () =>
+      (await guest.seat()) === 2 && (await guest.page.evaluate(() => location.hash)) === seatLink);
+    await host.tap('#esc');
+    await until('the menu again', async () => (await host.screen()) === 'menu');
+    await host.tapPad(270);
+    await sleep(300);
+    await host.tapPad(270);
+    await sleep(300);
+    await host.tap('#enter');
+    for (const phone of phones) {
+      const ended = await until(`${phone.name} to end`, () => phone.ended());
+      check(ended.status === 0, `${phone.name} ended with status ${ended.status}`);
+      const line = await phone.endingLine();
+      check(line === 'The session has ended: QUIT in the menu.', `${phone.name}'s ending line: ${line}`);
+      check(!phone.console.some(text => text.includes('out of step')), `${phone.name} was out of step`);
+      await phone.page.close();
+    }
+  } finally {
+    if (watching) watching.close();
+    server.child.kill('SIGTERM');
+    site.stop();
+  }
+}
+
 // A long address (a seat's link, with its token) on a phone's card while it
 // connects: wrapped inside the picture, upright and turned.
 async function aLongAddressOnAPhone(browser, pageUrl) {
@@ -880,7 +1059,8 @@ const [headless, serverProgram, webFolder] = process.argv.slice(2).map(path => r
 const work = mkdtempSync(join(tmpdir(), 'turfwick-net-page-'));
 const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
                                         acceptInsecureCerts: true,  // the https case's own certificate
-                                        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
+                                        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required',
+                                               `--host-resolver-rules=MAP ${PHONE} 127.0.0.1`]});
 let status = 0;
 const failSafe = setTimeout(() => {
   console.error('FAIL: the test ran out of time');
@@ -892,6 +1072,7 @@ try {
   const cases = [['two players and a watcher', () => twoPlayersAndAWatcher(browser, headless, serverProgram, pageUrl, work)],
                  ['a page joining a desktop host', () => aPageJoiningADesktopHost(browser, headless, windowProgram, pageUrl, work)],
                  ['a page served over https', () => aPageServedOverHttps(browser, serverProgram, webFolder, work)],
+                 ['phones in a room, the page over plain http', () => phonesInARoom(browser, headless, serverProgram, webFolder, work)],
                  ...SCRIPTED_SERVERS.map(script => [script.name, () => scriptedServer(browser, pageUrl, script)]),
                  ['a held key', () => aHeldKey(browser, pageUrl)],
                  ['a recording dropped in a seat', () => aDroppedRecording(browser, pageUrl)],
