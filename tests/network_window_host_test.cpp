@@ -1,16 +1,19 @@
 // The window's host in network play, without a window or a server: what the
 // person's keys send, the cards the room's events show, the keys handed over
-// at their ticks, and a stream that cannot be followed ending the session.
+// at their ticks, a stream that cannot be followed ending the session, and
+// the recordings a desync leaves.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/files/recording_file.h"
 #include "platform/net/stream_lines.h"
 #include "platform/sdl/network_window_host.h"
 #include "platform/services.h"
 #include "programs/turfwick_game.h"
+#include "tests/support.h"
 
 using platform::sdl::NetworkSeat;
 using platform::sdl::NetworkWindowHost;
@@ -20,12 +23,16 @@ namespace {
 constexpr platform::TimerCount nine_thirty = 9 * 3600 * platform::timer_hz + 30 * 60 * platform::timer_hz;
 
 struct Session {
-  explicit Session(NetworkSeat seat)
+  explicit Session(NetworkSeat seat, platform::RecordingFile* recording = nullptr)
       : host(turfwick_game, nine_thirty, std::move(seat), [this](const std::string& line) { sent.push_back(line); },
-             nullptr, std::nullopt) {}
+             recording, std::nullopt) {}
 
   void hear(const std::string& text) {
     host.line(std::get<platform::net::ServerLine>(platform::net::parse_server_line(text)));
+  }
+
+  void to_tick(std::int64_t tick) {
+    while (host.ticks() < tick) host.wait(platform::next_tick_after(nine_thirty, host.now()), false);
   }
 
   std::vector<std::string> sent;
@@ -155,4 +162,25 @@ TEST(NetworkWindowHost, NoCardStaysOnceTheSessionIsOver) {
   ASSERT_EQ(host.host.card(), (std::vector<std::string>{"CONNECTION LOST", "TRYING AGAIN (2)"}));
   host.host.connection_given_up("closed");
   EXPECT_TRUE(host.host.card().empty());
+}
+
+TEST(NetworkWindowHost, TheRecordingsOfADesyncEndWhereTheGameDid) {
+  // As at any other end of the session: their replays stop on the moment
+  // whose digest differed, not 200,000 ticks further on.
+  testing_support::TempDir dir;
+  const auto path = dir / "session.txt";
+  std::optional<platform::RecordingFile> recording;
+  recording.emplace(path.string(), "a test", nine_thirty, nullptr);
+  Session player(NetworkSeat{2, "ABCDE-FGHJK", "T", {}}, &*recording);
+  for (const char* line : {"start 09:30:00+0", "at 2 key enter", "# digest 18 0123456789abcdef", "# known 20"})
+    player.hear(line);
+  EXPECT_THROW(player.to_tick(18), platform::ProgramEnd);
+  const auto out = player.host.out_of_step();
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->tick, 18);
+  EXPECT_EQ(player.host.local_recording(),
+            "start 09:30:00+0\nat 2 key enter\n# digest 18 " + out->local + "\nat 18 stop\n");
+  recording.reset();
+  const std::string kept = testing_support::read_file(path);
+  EXPECT_TRUE(kept.ends_with("\nat 2 key enter\nat 18 stop\n")) << kept;
 }

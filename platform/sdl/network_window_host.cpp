@@ -252,6 +252,10 @@ void NetworkWindowHost::check_digest(std::int64_t tick) {
   const auto server = room_.stream().digest_at(tick);
   if (!server || *server == local) return;
   out_of_step_ = OutOfStep{tick, net::digest_hex(local), net::digest_hex(*server)};
+  // The game ends here, and the recordings with it, as at any other end:
+  // their replays stop on the moment whose digest differed.
+  if (recording_) recording_->stop(tick);
+  local_recording_ += recording_stop_line(tick);
   throw ProgramEnd{1, "out of step with the room at tick " + std::to_string(tick)};
 }
 
