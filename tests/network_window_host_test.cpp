@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/files/recording_file.h"
 #include "platform/net/stream_lines.h"
+#include "platform/sdl/network_play.h"
 #include "platform/sdl/network_window_host.h"
 #include "platform/services.h"
 #include "programs/turfwick_game.h"
@@ -183,4 +186,34 @@ TEST(NetworkWindowHost, TheRecordingsOfADesyncEndWhereTheGameDid) {
   recording.reset();
   const std::string kept = testing_support::read_file(path);
   EXPECT_TRUE(kept.ends_with("\nat 2 key enter\nat 18 stop\n")) << kept;
+}
+
+TEST(NetworkWindowHost, TheRecordingsOfEachDesyncAreKeptUnderNamesOfTheirOwn) {
+  testing_support::TempDir dir;
+  const std::string base = (dir / "session.txt").string();
+  // An earlier session's report, and a link planted at a later name.
+  std::ofstream(base + ".desync-local.txt") << "an earlier report\n";
+  std::filesystem::create_symlink("victim", base + ".desync-3-server.txt");
+  const auto kept = [&](const std::string& number, const std::string& side) {
+    return base + ".desync" + number + "-" + side + ".txt";
+  };
+  EXPECT_EQ(platform::sdl::keep_desync_recordings(base, "the first's\n", "its stream\n"),
+            "both recordings kept: " + kept("-2", "local") + " and " + kept("-2", "server"));
+  EXPECT_EQ(platform::sdl::keep_desync_recordings(base, "the second's\n", "its stream again\n"),
+            "both recordings kept: " + kept("-4", "local") + " and " + kept("-4", "server"));
+  EXPECT_EQ(testing_support::read_file(kept("", "local")), "an earlier report\n");
+  EXPECT_FALSE(std::filesystem::exists(kept("", "server")));
+  EXPECT_EQ(testing_support::read_file(kept("-2", "local")), "the first's\n");
+  EXPECT_EQ(testing_support::read_file(kept("-2", "server")), "its stream\n");
+  EXPECT_FALSE(std::filesystem::exists(kept("-3", "local")));
+  EXPECT_TRUE(std::filesystem::is_symlink(kept("-3", "server")));
+  EXPECT_EQ(testing_support::read_file(kept("-4", "local")), "the second's\n");
+  EXPECT_EQ(testing_support::read_file(kept("-4", "server")), "its stream again\n");
+
+  // Neither can be written: each says why, apart.
+  const std::string nowhere = (dir / "no such folder" / "session.txt").string();
+  EXPECT_EQ(platform::sdl::keep_desync_recordings(nowhere, "L\n", "S\n"),
+            "the recordings could not be kept: cannot write " + nowhere +
+                ".desync-local.txt: No such file or directory; cannot write " + nowhere +
+                ".desync-server.txt: No such file or directory");
 }

@@ -58,6 +58,24 @@ std::string write_whole_file(const std::string& path, const std::string& bytes) 
   return {};
 }
 
+std::string write_new_whole_file(const std::string& path, const std::string& bytes, bool& taken) {
+  struct stat status;
+  taken = !path.empty() && ::lstat(path.c_str(), &status) == 0;
+  if (taken) return cannot_write(path, "a file of that name is there already");
+  if (auto reason = unwritable_reason(path)) return cannot_write(path, *reason);
+  try {
+    TemporaryFile temporary(path);
+    if (const int error = temporary.write_all(bytes)) return cannot_write(path, std::strerror(error));
+    if (const int error = temporary.become(path, true)) {
+      taken = error == EEXIST;
+      return cannot_write(path, taken ? "a file of that name is there already" : std::strerror(error));
+    }
+  } catch (const FileRefusal& refusal) {
+    return cannot_write(path, refusal.reason);
+  }
+  return {};
+}
+
 void write_whole_file_or_end(const std::string& path, const std::string& bytes) {
   if (std::string failure = write_whole_file(path, bytes); !failure.empty()) throw ProgramEnd{1, std::move(failure)};
 }

@@ -21,6 +21,12 @@ std::string write_whole_file(const std::string& path, const std::string& bytes);
 // The same, ending the program with status 1 and that line on a failure.
 void write_whole_file_or_end(const std::string& path, const std::string& bytes);
 
+// The same for a file that must be new: whatever already has the name (a
+// file, a link, anything) is left as it is, `taken` is set and the line
+// says so. (On a file system with no links, as FAT, a file given the name
+// at the same moment by another program may be replaced.)
+std::string write_new_whole_file(const std::string& path, const std::string& bytes, bool& taken);
+
 // "a folder", "a FIFO", ... for a file's mode, as messages name it.
 const char* kind_of_file(unsigned mode);
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/network/client.h"
 #include "platform/network/server.h"
 #include "platform/sdl/desktop_places.h"
+#include "platform/shown_text.h"
 
 namespace platform::sdl {
 
@@ -243,19 +245,42 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const 
   return connected;
 }
 
+std::string keep_desync_recordings(const std::string& base, const std::string& local_text,
+                                   const std::string& server_text) {
+  for (int number = 1; number <= 1000; ++number) {
+    std::string name = base + ".desync";
+    if (number > 1) name += '-' + std::to_string(number);
+    const std::string local = name + "-local.txt", server = name + "-server.txt";
+    struct stat status;
+    if (::lstat(local.c_str(), &status) == 0 || ::lstat(server.c_str(), &status) == 0) continue;
+    bool local_taken = false, server_taken = false;
+    const std::string local_failure = write_new_whole_file(local, local_text, local_taken);
+    if (local_taken) continue;  // given the name meanwhile
+    const std::string server_failure = write_new_whole_file(server, server_text, server_taken);
+    if (server_taken) {
+      if (local_failure.empty()) ::unlink(local.c_str());
+      continue;
+    }
+    if (local_failure.empty() && server_failure.empty())
+      return "both recordings kept: " + shown_path(local) + " and " + shown_path(server);
+    if (local_failure.empty())
+      return "the local recording kept: " + shown_path(local) + "; the server's stream not: " + server_failure;
+    if (server_failure.empty())
+      return "the server's stream kept: " + shown_path(server) + "; the local recording not: " + local_failure;
+    return "the recordings could not be kept: " + local_failure + "; " + server_failure;
+  }
+  return "the recordings could not be kept: every name for them beside " + shown_path(base) + " is taken";
+}
+
 int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options) {
   const OutOfStep out = *host.out_of_step();
   const std::string base = options.record.empty() ? state_folder() + "/turfwick-" + file_time_stamp() : options.record;
-  const std::string local = base + ".desync-local.txt", server = base + ".desync-server.txt";
   const std::string head = "# turfwick: out of step at tick " + std::to_string(out.tick) + ": here " + out.local +
                            ", the server " + out.server + "\n";
-  const std::string why_local = write_whole_file(local, head + host.local_recording());
-  const std::string why_server = write_whole_file(server, head + host.server_stream());
-  say("out of step with the room at tick " + std::to_string(out.tick) + " (here " + out.local + ", the server " +
-      out.server + "); " +
-      (why_local.empty() && why_server.empty() ? "both recordings kept: " + local + " and " + server
-                                               : "the recordings could not be kept: " + why_local + why_server) +
-      "; starting again from the room's stream");
+  const std::string kept = keep_desync_recordings(base, head + host.local_recording(), head + host.server_stream());
+  const std::string what = "out of step with the room at tick " + std::to_string(out.tick) + " (here " + out.local +
+                           ", the server " + out.server + ")";
+  say(what + "; " + kept + "; starting again from the room's stream");
   // Once is enough for the test hook.
   unsetenv("TURFWICK_NET_DESYNC_AT");
   const NetworkSeat& seat = host.seat();

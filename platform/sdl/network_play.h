@@ -42,4 +42,10 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const 
 // when it cannot.
 int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options);
 
+// The two recordings of a desync under names nothing has yet: BASE.desync-
+// local.txt and BASE.desync-server.txt, else BASE.desync-2-local.txt and
+// so on (an earlier desync's are left as they are); what was kept, in the
+// words of the line that says so.
+std::string keep_desync_recordings(const std::string& base, const std::string& local, const std::string& server);
+
 }  // namespace platform::sdl

@@ -5,7 +5,9 @@ own) and a turfwick-server on 127.0.0.1, as a table: in a two-player match,
            printed (its seat's token); it catches up and plays on;
 - stopped: the friend's program is stopped for 5 s, then goes on;
 - desync:  the test hook makes the friend's digest differ once: it says so,
-           keeps both recordings and comes back from the room's stream;
+           keeps both recordings (an earlier report beside its recording
+           left as it was) and comes back from the room's stream; the local
+           one replays to the moment of the digest, the server's in full;
 - host_desync: the same for a host that runs the server itself (--host
            127.0.0.2:0, joining it there): the new program is its child,
            the room kept;
@@ -17,7 +19,7 @@ own) and a turfwick-server on 127.0.0.1, as a table: in a two-player match,
 
 Apart from the server's case, the session ends with QUIT in the menu: both
 programs end with status 0, with the same end screen and state, the same as
-the runner's replay of the host's recording.
+the runner's replays of the host's recording and of the friend's.
 
     window_network_faults.py TURFWICK-HEADLESS TURFWICK [CASE ...]
 
@@ -212,6 +214,44 @@ def ended(window, status, line, windows=()):
     check(re.search(line, output), f"{window.name} did not say {line!r}: {output}")
 
 
+def fnv1a_64(*paths):
+    """The digest the room sends (platform/net/digest.h) of an end screen and
+    state as the runner writes them."""
+    digest = 0xcbf29ce484222325
+    for path in paths:
+        with open(path, "rb") as data:
+            for byte in data.read():
+                digest = ((digest ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return f"{digest:016x}"
+
+
+EARLIER_REPORT = "# an earlier session's report, not to be touched\n"
+
+
+def check_desync_recordings(headless, folder, out, line):
+    """The two recordings the line says were kept: under names of their own
+    (the earlier report planted at the first name left as it was), the local
+    one ending at the tick whose digest differed, its replay on the moment
+    the room digested (the hook changed only the digest said), the server's
+    stream played by the runner to its end."""
+    tick, here, there, local, server = re.search(
+        r"at tick (\d+) \(here ([0-9a-f]{16}), the server ([0-9a-f]{16})\); both recordings kept: (\S+) and (\S+);",
+        line).groups()
+    check(local == out.recording + ".desync-2-local.txt" and server == out.recording + ".desync-2-server.txt",
+          f"{out.name}: the recordings kept as {local} and {server}")
+    with open(out.recording + ".desync-local.txt") as earlier:
+        check(earlier.read() == EARLIER_REPORT, f"{out.name}: the earlier report was written over")
+    with open(local) as text:
+        check(text.read().endswith(f"\n# digest {tick} {here}\nat {tick} stop\n"),
+              f"{out.name}: the local recording does not end where the game did")
+    screen, state = runner_replay(headless, folder, local, out.name + "-local-replay")
+    check(fnv1a_64(screen, state) == there, f"{out.name}: the runner's replay of {local} does not end on the "
+          f"moment the room digested at tick {tick}")
+    result = subprocess.run([headless, server], cwd=folder, capture_output=True, text=True, timeout=120)
+    check(result.returncode == 3 and "reached --max-ticks" in result.stderr,
+          f"{out.name}: the runner's replay of {server} ended with {result.returncode}: {result.stderr}")
+
+
 def host_child_killed(window_program, folder):
     """A host started with SIGCHLD ignored (as some launchers leave it) runs
     its new program after a desync; that program killed, the host ends with
@@ -261,6 +301,10 @@ def run_on(network, case, headless, window_program, server_program, folder):
         host_variables = dict(variables)
         if case == "host_desync":
             host_variables["TURFWICK_NET_DESYNC_AT"] = str(DESYNC_TICK)
+        if case in ("desync", "host_desync"):
+            out_name = case + ("-friend" if case == "desync" else "-host")
+            with open(os.path.join(folder, out_name + ".txt.desync-local.txt"), "w") as earlier:
+                earlier.write(EARLIER_REPORT)
         host = Window(case + "-host", folder, window_program, hosting, host_variables, window_prefix)
         windows.append(host)
         address = host.said(r"your friend joins with: turfwick --join (\S+)")
@@ -288,7 +332,7 @@ def run_on(network, case, headless, window_program, server_program, folder):
             friend.game.process.send_signal(signal.SIGCONT)
         elif case in ("desync", "host_desync"):
             out = friend if case == "desync" else host
-            out.said(r"(out of step with the room at tick \d+)", timeout=60)
+            said = out.said(r"(out of step with the room at tick .*)", timeout=60)
             # The new program back in the seat (the room stands meanwhile).
             ways_back = 2 if case == "desync" else 1
             x_session.wait_for(lambda: out.game.error_output().count("to come back after a drop") >= ways_back, 60,
@@ -301,9 +345,7 @@ def run_on(network, case, headless, window_program, server_program, folder):
                 for child in children_of(parent):
                     shared = sockets_of(parent) & sockets_of(child)
                     check(not shared, f"the host's child {child} holds the host's sockets {sorted(shared)}")
-            for kind in ("local", "server"):
-                kept = out.recording + f".desync-{kind}.txt"
-                check(os.path.exists(kept), f"the {kind} recording of the desync was not kept")
+            check_desync_recordings(headless, folder, out, said)
         elif case == "server":
             server.close()
             for window in windows:
@@ -323,8 +365,11 @@ def run_on(network, case, headless, window_program, server_program, folder):
             window.close()
         server.close()
     same_ends((host.screen, host.state), (friend.screen, friend.state), f"{case}: the two players")
-    same_ends((host.screen, host.state), runner_replay(headless, folder, host.recording, case + "-replay"),
-              f"{case}: the host and the runner's replay of its recording")
+    # Each player's recording (after a desync, a return or a stop, the last
+    # program's) is the whole session.
+    for window in (host, friend):
+        same_ends((host.screen, host.state), runner_replay(headless, folder, window.recording, window.name + "-replay"),
+                  f"{case}: the host and the runner's replay of {window.name}'s recording")
 
 
 def main():
