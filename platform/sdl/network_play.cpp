@@ -219,6 +219,19 @@ int run_and_wait(std::vector<std::string> arguments) {
   return 1;
 }
 
+// Set for the program started again after a desync: the tick it was out
+// of step at.
+constexpr const char* started_again_variable = "TURFWICK_NET_STARTED_AGAIN_AT";
+
+std::optional<std::int64_t> tick_started_again_for() {
+  const char* text = std::getenv(started_again_variable);
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  const long long tick = std::strtoll(text, &end, 10);
+  if (*end != '\0' || tick < 0) return std::nullopt;
+  return tick;
+}
+
 }  // namespace
 
 NetworkPlay::NetworkPlay() = default;
@@ -272,6 +285,11 @@ std::string keep_desync_recordings(const std::string& base, const std::string& l
   return "the recordings could not be kept: every name for them beside " + shown_path(base) + " is taken";
 }
 
+bool starts_again_after_desync_at(std::int64_t tick) {
+  const auto before = tick_started_again_for();
+  return !before || tick > *before;
+}
+
 int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options) {
   const OutOfStep out = *host.out_of_step();
   const std::string base = options.record.empty() ? state_folder() + "/turfwick-" + file_time_stamp() : options.record;
@@ -280,7 +298,15 @@ int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host
   const std::string kept = keep_desync_recordings(base, head + host.local_recording(), head + host.server_stream());
   const std::string what = "out of step with the room at tick " + std::to_string(out.tick) + " (here " + out.local +
                            ", the server " + out.server + ")";
+  // A program started again from the stream that is out of step again, no
+  // further on, would only start again for ever (a game that differs from
+  // the room's at that tick whatever is done, as another version's).
+  if (!starts_again_after_desync_at(out.tick)) {
+    say(what + " again, after playing the room's stream from its start; " + kept + "; the session is over");
+    return 1;
+  }
   say(what + "; " + kept + "; starting again from the room's stream");
+  setenv(started_again_variable, std::to_string(out.tick).c_str(), 1);
   // Once is enough for the test hook.
   unsetenv("TURFWICK_NET_DESYNC_AT");
   const NetworkSeat& seat = host.seat();

@@ -4,6 +4,7 @@
 // the stream.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -39,8 +40,13 @@ std::variant<std::unique_ptr<NetworkPlay>, SessionEnd> start_network_play(const 
 // file, else in the state folder), says so once, and starts the program
 // again, taking the seat back: a player or a watcher becomes the new
 // program; a host waits for it, keeping the room. Returns the exit status
-// when it cannot.
+// when it cannot, and 1 when a program started again so is out of step
+// again, no further on: playing the stream again does not mend it.
 int start_again_from_the_stream(NetworkPlay& play, const NetworkWindowHost& host, const WindowOptions& options);
+
+// Whether a desync at `tick` starts the program again: not in a program
+// started again so that is out of step again, no further on.
+bool starts_again_after_desync_at(std::int64_t tick);
 
 // The two recordings of a desync under names nothing has yet: BASE.desync-
 // local.txt and BASE.desync-server.txt, else BASE.desync-2-local.txt and

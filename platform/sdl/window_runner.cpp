@@ -98,8 +98,11 @@ void run_game(const Game& game, const WindowOptions& options, EventWait& events,
   } catch (const ProgramEnd& failed) {
     if (end.status == 0) end = failed;
   }
-  if (end.status != 0 && !(network && network->out_of_step())) {
-    print_message(end.message);
+  // A desync is said once the recordings are kept; in the window too when
+  // the program does not start again.
+  const auto out = network ? network->out_of_step() : std::nullopt;
+  if (end.status != 0 && !(out && starts_again_after_desync_at(out->tick))) {
+    if (!out) print_message(end.message);
     print_stop_message(end.message);
   }
   SDL_Event event{};

@@ -2,7 +2,10 @@
 127.0.0.1, for what no turfwick-server sends, as a table: each case seats
 the window, then the server does one wrong thing; the program ends with
 status 1 and the one line saying why, its recording kept, within the
-retry time where it tries again. And a recording the program refuses ends
+retry time where it tries again. A room whose game differs from the
+program's at one tick whatever is done (as another version's would) has the
+program start again from its stream once, then end so, each desync's two
+recordings kept apart. And a recording the program refuses ends
 it with status 2 before it has taken a seat; SIGTERM with the server stalled,
 or while the room has not answered yet, ends it with status 0.
 
@@ -153,10 +156,35 @@ def run_case(window_program, folder, number, name, answer, ending, retries):
         check(len(ends) == 1 and re.search(ending, ends[0]), f"{name}: not one line saying {ending!r}: {output}")
         check(key_lines(window.recording)[-1].endswith(" stop"), f"{name}: the recording was not kept")
         check((server.connections > 1) == retries, f"{name}: {server.connections} connections")
+        return output
     finally:
         if window:
             window.close()
         server.close()
+
+
+def out_of_step_on_every_return(window_program, folder, number):
+    """The room's digest at tick 18 is not the program's own, however often
+    it plays the stream: it says so and starts again once, then ends with
+    status 1 and one line; the recordings of both desyncs are kept, each
+    under names of its own, ending where the game did."""
+    digest = "0123456789abcdef"
+    output = run_case(window_program, folder, number, "out of step on every return",
+                      once(text(f"# digest 18 {digest}"), text("# known 30")),
+                      r"out of step with the room at tick 18 \(here [0-9a-f]{16}, the server " + digest + r"\) again",
+                      True)
+    said = [line for line in output.splitlines() if "out of step" in line]
+    check(len(said) == 2 and "starting again" in said[0], f"out of step on every return: {output!r}")
+    base = os.path.join(folder, f"case{number}.txt")
+    for line, name in zip(said, (base + ".desync", base + ".desync-2")):
+        kept = [name + "-local.txt", name + "-server.txt"]
+        check(f"both recordings kept: {kept[0]} and {kept[1]}" in line, f"not kept as {kept}: {line!r}")
+        with open(kept[0]) as local:
+            check(local.read().endswith("# digest 18 " + re.search(r"here ([0-9a-f]+)", line).group(1) +
+                                        "\nat 18 stop\n"), f"{kept[0]} does not end where the game did")
+        with open(kept[1]) as stream:
+            check(f"# digest 18 {digest}\n" in stream.read(), f"{kept[1]} is not the room's stream")
+    check(key_lines(base)[-1] == "at 18 stop", "out of step on every return: the recording does not end at 18")
 
 
 def refused_before_the_seat(window_program, folder):
@@ -235,6 +263,8 @@ def main():
             for number, (name, answer, ending, retries) in enumerate(CASES):
                 run_case(window_program, folder, number, name, answer, ending, retries)
                 print(f"{name}: ok")
+            out_of_step_on_every_return(window_program, folder, len(CASES))
+            print("out of step on every return: ok")
             quit_with_the_server_stalled(window_program, folder)
             print("SIGTERM with the server stalled: ok")
             refused_before_the_seat(window_program, folder)
