@@ -34,10 +34,35 @@ EM_ASYNC_JS(void, wait_for_a_line, (), {
   await new Promise(resolve => { Module.turfwickNetMore = resolve; });
   Module.turfwickNetMore = null;
 });
-EM_JS(void, keep_desync_report, (const char* server, const char* local), {
+// Under names nothing in this tab holds yet, so that a later desync keeps
+// the first one's report too: the names it took, or "" when the tab keeps
+// nothing (storage full or refused).
+EM_JS(char*, keep_desync_report, (const char* server, const char* local), {
   try {
-    sessionStorage.setItem('turfwick-desync-report', UTF8ToString(server));
-    sessionStorage.setItem('turfwick-desync-local', UTF8ToString(local));
+    for (let n = 1;; ++n) {
+      const [report, own] = ['report', 'local'].map(what => 'turfwick-desync-' + what + (n > 1 ? '-' + n : ""));
+      if (sessionStorage.getItem(report) !== null || sessionStorage.getItem(own) !== null) continue;
+      sessionStorage.setItem(report, UTF8ToString(server));
+      sessionStorage.setItem(own, UTF8ToString(local));
+      return allocateUTF8(report + ' and ' + own);
+    }
+  } catch (error) {
+    return allocateUTF8("");
+  }
+});
+// The tick at which this tab's page last started again from room `room`'s
+// stream, or -1; and the mark that it does so now at `tick`.
+EM_JS(double, started_again_at, (const char* room), {
+  try {
+    const mark = JSON.parse(sessionStorage.getItem('turfwick-desync-started-again') || 'null');
+    return mark && mark.room === UTF8ToString(room) ? mark.tick : -1;
+  } catch (error) {
+    return -1;
+  }
+});
+EM_JS(void, mark_started_again, (const char* room, double tick), {
+  try {
+    sessionStorage.setItem('turfwick-desync-started-again', JSON.stringify({room: UTF8ToString(room), tick}));
   } catch (error) {}
 });
 EM_JS(void, restart_from_the_stream, (), { Module.turfwickNetRestart(); });
@@ -210,9 +235,22 @@ void NetSession::out_of_step(std::int64_t tick, std::uint64_t local, std::uint64
                              const std::string& local_recording) {
   const std::string what = "out of step with the room at tick " + std::to_string(tick) + " (local digest " +
                            net::digest_hex(local) + ", the room's " + net::digest_hex(server) + ")";
-  say_on_the_console(("turfwick: " + what + ": playing the room's stream again from its start").c_str());
   const std::string head = "# " + what + "\n";
-  keep_desync_report((head + stream_text_).c_str(), (head + local_recording).c_str());
+  const std::string names = taken_string(keep_desync_report((head + stream_text_).c_str(), (head + local_recording).c_str()));
+  const std::string kept = names.empty() ? "the tab could keep no report"
+                                         : "the report kept in the tab's session storage as " + names;
+  // A page that plays the stream again and is out of step again, no further
+  // on, would only start again for ever (a game that differs from the
+  // room's at that tick whatever is done, as another version's).
+  const double before = started_again_at(room_code_.c_str());
+  if (before >= 0 && static_cast<double>(tick) <= before) {
+    say_on_the_console(("turfwick: " + what + " again, after playing the room's stream from its start; " + kept +
+                        "; the session is over").c_str());
+    end(1, what + " again", "The session ended: out of step with the room again at tick " + std::to_string(tick) + ".");
+    throw *over_;
+  }
+  mark_started_again(room_code_.c_str(), static_cast<double>(tick));
+  say_on_the_console(("turfwick: " + what + "; " + kept + "; playing the room's stream again from its start").c_str());
   flash_net_card("Out of step with the room: playing its stream again.");
   close_socket();
   restart_from_the_stream();

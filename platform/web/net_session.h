@@ -59,7 +59,8 @@ class NetSession {
   // The local digest at `tick` differs from the room's: said once, both
   // recordings (the stream as it came, and `local_recording`: the keys as
   // the game took them with its own digests) kept for a report, and the page
-  // starts again from the stream in its seat.
+  // starts again from the stream in its seat; out of step again no further
+  // on after that, the session ends.
   [[noreturn]] void out_of_step(std::int64_t tick, std::uint64_t local, std::uint64_t server,
                                 const std::string& local_recording);
 

@@ -47,7 +47,11 @@ void PageNetHost::check_digest(std::int64_t tick) {
   std::uint64_t local = net::game_digest(screen, game_.state_json());
   if (desync_at_ && *desync_at_ == tick) local ^= 1;
   local_recording_ += net::digest_line_text(tick, local) + "\n";
-  if (local != *server) session_.out_of_step(tick, local, *server, local_recording_);
+  if (local == *server) return;
+  // The game ends here for this page: the report's replay stops on the
+  // moment whose digest differed.
+  local_recording_ += recording_stop_line(tick);
+  session_.out_of_step(tick, local, *server, local_recording_);
 }
 
 void PageNetHost::pass_until(TimerCount until) {

@@ -26,7 +26,8 @@
 //     one line, status 1; a connection lost is retried with the seat's token
 //     (a card says so meanwhile), and the other player gone ends the session;
 //     a watcher's keys and Pause never leave the page, and the server's stop
-//     ends it; a digest that differs reloads the page into its seat; a
+//     ends it; a digest that differs reloads the page into its seat, and
+//     one that differs again no further on ends it, each report kept; a
 //     refusal, the room's QUIT and its close, or a link that cannot be read
 //     end the page without a retry.
 //   - the page's life around a session: a held key's auto-repeat never
@@ -543,6 +544,12 @@ const SCRIPTED_SERVERS = [
                  {first: `join ${ROOM} ${TOKEN}`, lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40'],
                   then: ['# end server']}],
    status: 1, ending: /^The session has ended: the server stopped\.$/},
+  {name: 'out of step again, no further on: the page plays the stream again once, then ends',
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# digest 18 0123456789abcdef', '# known 40']},
+                 {first: `join ${ROOM} ${TOKEN}`,
+                  lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# digest 18 0123456789abcdef', '# known 40']}],
+   kept: ['report', 'local', 'report-2', 'local-2'].map(name => `turfwick-desync-${name}`),
+   status: 1, ending: /^The session ended: out of step with the room again at tick 18\.$/},
   {name: 'the seat taken back with its link elsewhere',
    connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'],
                   then: ['# refused the seat was taken back with its link'],
@@ -559,7 +566,8 @@ const SCRIPTED_SERVERS = [
 ];
 
 async function scriptedServer(browser, pageUrl,
-                              {link = 'join', room = ROOM, connections, press = [], received, cards = [], cardsNever = [], status, ending}) {
+                              {link = 'join', room = ROOM, connections, press = [], received, cards = [], cardsNever = [], kept = [],
+                               status, ending}) {
   const server = new WebSocketServer({host: '127.0.0.1', port: 0});
   await new Promise(done => server.on('listening', done));
   const firsts = [], messages = [];
@@ -604,6 +612,11 @@ async function scriptedServer(browser, pageUrl,
     connections.forEach((connection, i) =>
       check(!connection.first || firsts[i] === connection.first, `connection ${i + 1} began with ${firsts[i]}`));
     if (received) check(JSON.stringify(messages) === JSON.stringify(received), `the server received ${JSON.stringify(messages)}`);
+    // Each desync's report apart, the page's own ending at the tick that differed.
+    const stored = await net.page.evaluate(() => Object.fromEntries(Object.entries(sessionStorage)));
+    for (const key of kept)
+      check(stored[key]?.startsWith('# out of step with the room at tick 18 ') &&
+            (!key.includes('local') || stored[key].endsWith('\nat 18 stop\n')), `the tab's ${key}: ${stored[key]?.slice(0, 80)}`);
     await net.page.close();
   } finally {
     for (const client of server.clients) client.terminate();
