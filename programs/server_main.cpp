@@ -9,9 +9,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "platform/network/server.h"
 
@@ -49,6 +51,20 @@ long whole(const std::string& option, const std::string& text, long low, long hi
   return value;
 }
 
+// SCHEME://HOST[:PORT] in lower case with no path, or "null" (a page from disk).
+bool browsers_origin(const std::string& text) {
+  if (text == "null") return true;
+  const auto scheme_end = text.find("://");
+  if (scheme_end == std::string::npos || scheme_end == 0 || scheme_end + 3 == text.size()) return false;
+  const auto plain = [](const std::string_view part, const std::string_view marks) {
+    return std::all_of(part.begin(), part.end(), [&](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || marks.find(c) != std::string_view::npos;
+    });
+  };
+  const std::string_view whole = text;
+  return plain(whole.substr(0, scheme_end), "+-.") && plain(whole.substr(scheme_end + 3), "-.:[]");
+}
+
 platform::network::ServerOptions parse_options(int argc, char** argv) {
   platform::network::ServerOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -60,7 +76,10 @@ platform::network::ServerOptions parse_options(int argc, char** argv) {
     if (option == "--port") {
       options.port = static_cast<int>(whole(option, value(), 0, 65535));
     } else if (option == "--bind") {
+      // Refused here, not when it fails to listen: a name is a bad command line.
       options.bind = value();
+      if (!platform::network::numeric_address(options.bind))
+        throw Refusal{"--bind takes a numeric address (such as 127.0.0.1 or ::), not " + options.bind.substr(0, 40)};
     } else if (option == "--max-rooms") {
       options.max_rooms = static_cast<std::size_t>(whole(option, value(), 1, 100000));
     } else if (option == "--max-rooms-per-address") {
@@ -68,7 +87,12 @@ platform::network::ServerOptions parse_options(int argc, char** argv) {
     } else if (option == "--max-watchers") {
       options.max_watchers = static_cast<std::size_t>(whole(option, value(), 0, 100000));
     } else if (option == "--origin") {
-      options.origins.push_back(value());
+      // Matched as the browser writes it: anything else would shut out every page, unsaid.
+      const std::string origin = value();
+      if (!browsers_origin(origin))
+        throw Refusal{"--origin takes a page's origin as a browser sends it (such as https://example.org, "
+                      "no path, no capitals), not " + origin.substr(0, 40)};
+      options.origins.push_back(origin);
     } else if (option == "--proxy") {
       const std::string proxy = value();
       if (!platform::network::numeric_address(proxy))

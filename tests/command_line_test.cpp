@@ -1,6 +1,6 @@
-// The command lines of both programs: every option of the window program,
+// The command lines of the programs: every option of the window program,
 // bad values and unknown options refused in one line with status 2 before any
-// window opens, and what --help and --version print.
+// window opens (or before the server listens), and what --help and --version print.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@ platform::sdl::CommandLine parse(const std::vector<std::string>& arguments) {
 std::size_t count_lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 const std::string window_command = "'" TURFWICK_WINDOW "'";
+const std::string server_command = "'" TURFWICK_SERVER "'";
 
 }  // namespace
 
@@ -153,6 +154,44 @@ TEST(CommandLine, TheProgramsAnswerBeforeAnyDisplayIsTouched) {
     if (c.command.ends_with("--version")) {
       EXPECT_EQ(count_lines(result.out), 1u) << result.out;
     }
+  }
+}
+
+// A bad value is refused with status 2 before the server listens. The
+// address that follows (TEST-NET-1, on no machine) fails to listen with
+// status 1 and sends nothing: the options before it were taken.
+TEST(CommandLine, TheServerRefusesBadValuesBeforeItListens) {
+  const std::string nowhere = " --bind 192.0.2.1 --port 0";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"--port -1", 2, "--port takes a whole number from 0 to 65535"},
+      {"--max-rooms 99999999999999999999", 2, "--max-rooms takes a whole number from 1 to 100000"},
+      {"--max-watchers many", 2, "--max-watchers takes a whole number from 0 to 100000"},
+      {"--proxy proxy.example" + nowhere, 2, "--proxy takes a numeric address, not proxy.example"},
+      {"--bind localhost --port 0", 2, "--bind takes a numeric address (such as 127.0.0.1 or ::), not localhost"},
+      {"--bind [::1] --port 0", 2, "--bind takes a numeric address (such as 127.0.0.1 or ::), not [::1]"},
+      // A browser's Origin has no path and no capitals: these would match no page.
+      {"--origin https://example.org/" + nowhere, 2,
+       "--origin takes a page's origin as a browser sends it (such as https://example.org, no path, no capitals), "
+       "not https://example.org/"},
+      {"--origin HTTPS://Example.org" + nowhere, 2,
+       "--origin takes a page's origin as a browser sends it (such as https://example.org, no path, no capitals), "
+       "not HTTPS://Example.org"},
+      {"--origin example.org" + nowhere, 2,
+       "--origin takes a page's origin as a browser sends it (such as https://example.org, no path, no capitals), "
+       "not example.org"},
+      {"--origin https://example.org:8443 --origin http://[::1]:8080 --origin null --max-watchers 0" + nowhere, 1,
+       "cannot listen on 192.0.2.1 port 0: Cannot assign requested address"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto result = run_shell(dir, server_command + " " + c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.arguments;
+    EXPECT_EQ(result.err, "turfwick-server: " + c.err + "\n") << c.arguments;
+    EXPECT_EQ(result.out, "") << c.arguments;
   }
 }
 
