@@ -437,16 +437,21 @@ TEST(NetworkServer, ASeatGoneIsKeptThenTheRoomEnds) {
 }
 
 // A room whose game fails (a status other than QUIT's 0) ends as the
-// server's fault, not as a QUIT: the room program here answers the start
-// with a failed game's end.
+// server's fault, not as a QUIT, and the server's log says which room's game
+// failed and how: the room program here answers the start with a failed
+// game's end.
 TEST(NetworkServer, ARoomsGameFailingEndsAsTheServersNotAsQuit) {
   testing_support::TempDir dir;
-  Server server(options_with_room_script(dir.path(), "read -r line\nread -r line\necho 'ended 1'\nsleep 1\n"));
+  Server server(options_with_room_script(dir.path(), "read -r line\nread -r line\necho 'ended 3'\nsleep 1\n"));
   server.start();
+  testing::internal::CaptureStderr();
   Peer host(server.port(), "host");
   const auto ended = host.until([](const std::string& line) { return starts(line, "# end "); });
+  const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(ended.empty());
   EXPECT_EQ(ended.back(), "# end server");
+  const std::string room = host.all().front().substr(std::string("# seat 1 ").size(), 11);
+  EXPECT_EQ(log, "turfwick-server: the game of room " + room + " ended with status 3\n");
 }
 
 // A room whose game stops answering, without ending, is ended as the

@@ -274,7 +274,9 @@ void Room::answer(const std::string& line) {
     case net::RoomAnswer::Kind::ended:
       for (const auto& kept : answers_) broadcast(kept);
       // QUIT ends the game with 0; any other status is the game failing.
-      return end(answer.status == 0 ? "# end quit" : "# end server");
+      if (answer.status == 0) return end("# end quit");
+      std::cerr << "turfwick-server: the game of room " << code_ << " ended with status " << answer.status << '\n';
+      return end("# end server");
     case net::RoomAnswer::Kind::error:
       std::cerr << "turfwick-server: room " << code_ << ": " << answer.reason << '\n';
       return end("# end server");
