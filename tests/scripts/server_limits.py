@@ -2,7 +2,8 @@
 127.0.0.1 (a free port): each abuse of a table closes that connection with a
 clear reason, while a witness room (another address) goes on undisturbed;
 refused joins are slowed per address; the caps hold; no file is written on a
-client's word.
+client's word. As root, in a network namespace of its own where IPv6 sockets
+are IPv6-only by default, `--bind ::` still takes IPv4.
 
     python3 server_limits.py TURFWICK-SERVER     (exit 1 and a line per fault)
 """
@@ -10,6 +11,7 @@ import os
 import random
 import re
 import resource
+import shutil
 import signal
 import socket
 import subprocess
@@ -356,6 +358,33 @@ def out_of_descriptors(server, folder):
     check(status == 0, f'the server out of descriptors ended with {status}: {process.stderr.read()[-500:]}')
 
 
+def dual_stack(server, folder):
+    """`--bind ::` takes IPv4 as well where the system makes IPv6 sockets IPv6-only
+    (net.ipv6.bindv6only), in a network namespace of its own that ends with the server."""
+    if os.geteuid() != 0 or not all(map(shutil.which, ('unshare', 'nsenter', 'ip'))) or \
+            not os.path.exists('/proc/sys/net/ipv6/bindv6only'):
+        print('skipped: --bind :: in a namespace of its own needs root, unshare, nsenter, ip and IPv6')
+        return
+    setup = 'ip link set lo up && echo 1 >/proc/sys/net/ipv6/bindv6only && exec "$@"'
+    process = subprocess.Popen(['unshare', '--net', 'sh', '-c', setup, 'sh', server, '--bind', '::', '--port', '0'],
+                               cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        line = process.stdout.readline().strip()
+        match = re.search(r'ws://\[::\]:(\d+)$', line)
+        check(match, f'--bind :: in a namespace: {line!r}')
+        if match:
+            here = os.path.dirname(os.path.abspath(__file__))
+            client = (f'import sys; sys.path.insert(0, {here!r}); from ws_client import WsClient; '
+                      f'c = WsClient({match.group(1)}); c.send("host"); print(c.receive())')
+            seen = subprocess.run(['nsenter', '--target', str(process.pid), '--net', sys.executable, '-c', client],
+                                  capture_output=True, text=True, timeout=10)
+            check(seen.stdout.startswith('# seat 1 '),
+                  f'--bind :: took no IPv4 connection: {(seen.stderr.strip().splitlines() or [""])[-1]}')
+    finally:
+        status = stop_server(process)
+    check(status == 0, f'the server on :: ended with {status}: {process.stderr.read()[-500:]}')
+
+
 def open_files_limit(pid):
     with open(f'/proc/{pid}/limits') as file:
         line = next(line for line in file if line.startswith('Max open files'))
@@ -369,6 +398,7 @@ def main():
     # out of them takes a sound call for a fault.
     if not sanitized(server):
         out_of_descriptors(server, folder)
+    dual_stack(server, folder)
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
     process, port = start_server(server, folder, (min(512, hard), hard))
     try:
