@@ -61,6 +61,9 @@ bool browsers_origin(const std::string& text) {
       return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || marks.find(c) != std::string_view::npos;
     });
   };
+  // The scheme's own port the browser leaves out.
+  if ((text.starts_with("https://") && text.ends_with(":443")) || (text.starts_with("http://") && text.ends_with(":80")))
+    return false;
   const std::string_view whole = text;
   return plain(whole.substr(0, scheme_end), "+-.") && plain(whole.substr(scheme_end + 3), "-.:[]");
 }
@@ -91,7 +94,7 @@ platform::network::ServerOptions parse_options(int argc, char** argv) {
       const std::string origin = value();
       if (!browsers_origin(origin))
         throw Refusal{"--origin takes a page's origin as a browser sends it (such as https://example.org, "
-                      "no path, no capitals), not " + origin.substr(0, 40)};
+                      "with no path, capital or default port), not " + origin.substr(0, 40)};
       options.origins.push_back(origin);
     } else if (option == "--proxy") {
       const std::string proxy = value();

@@ -162,6 +162,9 @@ TEST(CommandLine, TheProgramsAnswerBeforeAnyDisplayIsTouched) {
 // status 1 and sends nothing: the options before it were taken.
 TEST(CommandLine, TheServerRefusesBadValuesBeforeItListens) {
   const std::string nowhere = " --bind 192.0.2.1 --port 0";
+  const std::string not_an_origin =
+      "--origin takes a page's origin as a browser sends it (such as https://example.org, "
+      "with no path, capital or default port), not ";
   const struct {
     std::string arguments;
     int status;
@@ -173,16 +176,11 @@ TEST(CommandLine, TheServerRefusesBadValuesBeforeItListens) {
       {"--proxy proxy.example" + nowhere, 2, "--proxy takes a numeric address, not proxy.example"},
       {"--bind localhost --port 0", 2, "--bind takes a numeric address (such as 127.0.0.1 or ::), not localhost"},
       {"--bind [::1] --port 0", 2, "--bind takes a numeric address (such as 127.0.0.1 or ::), not [::1]"},
-      // A browser's Origin has no path and no capitals: these would match no page.
-      {"--origin https://example.org/" + nowhere, 2,
-       "--origin takes a page's origin as a browser sends it (such as https://example.org, no path, no capitals), "
-       "not https://example.org/"},
-      {"--origin HTTPS://Example.org" + nowhere, 2,
-       "--origin takes a page's origin as a browser sends it (such as https://example.org, no path, no capitals), "
-       "not HTTPS://Example.org"},
-      {"--origin example.org" + nowhere, 2,
-       "--origin takes a page's origin as a browser sends it (such as https://example.org, no path, no capitals), "
-       "not example.org"},
+      // A browser's Origin has no path, no capital and no default port: these would match no page.
+      {"--origin https://example.org/" + nowhere, 2, not_an_origin + "https://example.org/"},
+      {"--origin HTTPS://Example.org" + nowhere, 2, not_an_origin + "HTTPS://Example.org"},
+      {"--origin https://example.org:443" + nowhere, 2, not_an_origin + "https://example.org:443"},
+      {"--origin example.org" + nowhere, 2, not_an_origin + "example.org"},
       {"--origin https://example.org:8443 --origin http://[::1]:8080 --origin null --max-watchers 0" + nowhere, 1,
        "cannot listen on 192.0.2.1 port 0: Cannot assign requested address"},
   };
