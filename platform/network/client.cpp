@@ -12,10 +12,22 @@
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <deque>
+#include <linux/sockios.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 namespace platform::network {
+
+namespace {
+
+// Bytes sent that the server's machine has not yet acknowledged, past which
+// a key is dropped: a link that stalls and comes back delivers at once what
+// was sent meanwhile, and past 50 messages in a second the server refuses
+// the connection. About 20 keys; the room keeps 32 waiting at most.
+constexpr int stalled_bytes = 256;
+
+}  // namespace
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -66,6 +78,7 @@ class Client::Loop {
   void send(const std::string& line) {
     asio::post(io_, [this, line] {
       if (over_ || closing_) return;
+      if (line.starts_with("key ") && stalled()) return;
       out_.push_back(line);
       if (open_ && out_.size() == 1) write_next();
     });
@@ -131,6 +144,13 @@ class Client::Loop {
       if (!out_.empty()) return write_next();
       if (closing_) close_now();
     });
+  }
+
+  bool stalled() {
+    if (!open_) return false;
+    int unacknowledged = 0;
+    if (ioctl(beast::get_lowest_layer(socket_).socket().native_handle(), SIOCOUTQ, &unacknowledged) != 0) return false;
+    return unacknowledged > stalled_bytes || out_.size() > 16;
   }
 
   void close_now() {

@@ -15,7 +15,11 @@ own) and a turfwick-server on 127.0.0.1, as a table: in a two-player match,
            their recordings kept (they replay to the windows' last screens);
 - delay:   150 ms +- 20 ms each way between the windows and the server, in
            two network namespaces joined through vde2's wirefilter (as root
-           only: skipped with a message otherwise).
+           only: skipped with a message otherwise);
+- stall:   the same namespaces, 20 ms each way; the link loses every packet
+           for 5 s while both persons press keys in bursts at the picture
+           that stands, then comes back, and with it at once what was sent
+           meanwhile.
 
 Apart from the server's case, the session ends with QUIT in the menu: both
 programs end with status 0, with the same end screen and state, the same as
@@ -31,6 +35,7 @@ import random
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -43,6 +48,8 @@ from window_record import MOVES, RandomPerson
 
 RETRY_SECONDS = 4
 DESYNC_TICK = 18 * 5
+# wirefilter's settings for the cases played between two namespaces.
+NETWORKS = {"delay": ("-d", "150+20"), "stall": ("-d", "20")}
 
 
 class Server:
@@ -85,7 +92,7 @@ class DelayedNetwork:
     both directions. Everything is made with names of its own and removed by
     close(), also after a failure."""
 
-    def __init__(self, folder, delay="150+20"):
+    def __init__(self, folder, filters=("-d", "150+20")):
         tag = f"tw{os.getpid() % 10000}{random.randrange(100)}"
         self.n1, self.n2 = tag + "a", tag + "b"
         self.links = [tag + name for name in ("v1", "v2", "bA", "bB", "tA", "tB")]
@@ -116,17 +123,35 @@ class DelayedNetwork:
         for namespace, veth, address in ((self.n1, v1, self.client), (self.n2, v2, self.server)):
             self._run(ip + ["netns", "exec", namespace, "sh", "-c",
                             f"ip addr add {address}/24 dev {veth}; ip link set {veth} up; ip link set lo up"])
+        # Sockets of this network's own: a switch's left behind would be taken for the new one's.
+        folder = tempfile.mkdtemp(prefix="network-", dir=folder)
         switch = os.path.join(folder, "switch")
         self.processes.append(subprocess.Popen(["vde_switch", "--hub", "--tap", tap_a, "--sock", switch],
                                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
         x_session.wait_for(lambda: os.path.exists(os.path.join(switch, "ctl")), 10, "the VDE switch")
-        self.processes.append(subprocess.Popen(["wirefilter", "-v", f"{switch}:tap://{tap_b}", "-d", delay],
+        self.control = os.path.join(folder, "filter-control")
+        self.processes.append(subprocess.Popen(["wirefilter", "-v", f"{switch}:tap://{tap_b}", "-M", self.control,
+                                                *filters],
                                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
 
+        x_session.wait_for(lambda: os.path.exists(self.control), 10, "wirefilter's control socket")
+
     def _run(self, command):
         subprocess.run(command, check=True, timeout=30, capture_output=True)
+
+    def filter(self, command):
+        """A command to wirefilter while it runs (\"loss 100\", \"delay 0\")."""
+        with socket.socket(socket.AF_UNIX) as control:
+            control.settimeout(10)
+            control.connect(self.control)
+            control.sendall(command.encode() + b"\n")
+            answer = b""
+            while b"1000 Success" not in answer:
+                got = control.recv(4096)
+                check(got and b"Error" not in got, f"wirefilter did not take {command!r}: {answer + got!r}")
+                answer += got
 
     def prefix(self, namespace):
         return ["ip", "netns", "exec", namespace]
@@ -276,7 +301,7 @@ def host_child_killed(window_program, folder):
 def run_case(case, headless, window_program, server_program, folder):
     if case == "host_child_killed":
         return host_child_killed(window_program, folder)
-    network = DelayedNetwork(folder) if case == "delay" else None
+    network = DelayedNetwork(folder, NETWORKS[case]) if case in NETWORKS else None
     try:
         run_on(network, case, headless, window_program, server_program, folder)
     finally:
@@ -288,8 +313,9 @@ def run_on(network, case, headless, window_program, server_program, folder):
     if network:
         server = Server(server_program, folder, network.server, network.prefix(network.n2))
         window_prefix = network.prefix(network.n1)
-        round_trip = network.round_trip(server.port)
-        check(round_trip > 0.25, f"the delayed network's round trip took only {round_trip:.3f} s")
+        if case == "delay":
+            round_trip = network.round_trip(server.port)
+            check(round_trip > 0.25, f"the delayed network's round trip took only {round_trip:.3f} s")
     else:
         server = Server(server_program, folder)
         window_prefix = []
@@ -330,6 +356,14 @@ def run_on(network, case, headless, window_program, server_program, folder):
             friend.game.process.send_signal(signal.SIGSTOP)
             moves(people[:1], 5.0)
             friend.game.process.send_signal(signal.SIGCONT)
+        elif case == "stall":
+            network.filter("loss 100")
+            stalled_until = time.monotonic() + 5.0
+            while time.monotonic() < stalled_until:
+                for person in people:
+                    person.burst(MOVES)
+                time.sleep(0.5)
+            network.filter("loss 0")
         elif case in ("desync", "host_desync"):
             out = friend if case == "desync" else host
             said = out.said(r"(out of step with the room at tick .*)", timeout=60)
@@ -375,14 +409,14 @@ def run_on(network, case, headless, window_program, server_program, folder):
 def main():
     headless, window_program = (os.path.abspath(path) for path in sys.argv[1:3])
     server_program = os.path.join(os.path.dirname(window_program), "turfwick-server")
-    cases = sys.argv[3:] or ["killed", "stopped", "desync", "host_desync", "host_child_killed", "server", "delay"]
+    cases = sys.argv[3:] or ["killed", "stopped", "desync", "host_desync", "host_child_killed", "server", *NETWORKS]
 
     def run():
         with tempfile.TemporaryDirectory(prefix="turfwick-network-faults-") as folder:
             for case in cases:
-                if case == "delay" and (os.geteuid() != 0 or not all(map(shutil.which, ("ip", "vde_switch",
+                if case in NETWORKS and (os.geteuid() != 0 or not all(map(shutil.which, ("ip", "vde_switch",
                                                                                         "wirefilter")))):
-                    print("delay: skipped: it needs root, ip, vde_switch and wirefilter for its namespaces")
+                    print(f"{case}: skipped: it needs root, ip, vde_switch and wirefilter for its namespaces")
                     continue
                 run_case(case, headless, window_program, server_program, folder)
                 print(f"{case}: ok")
