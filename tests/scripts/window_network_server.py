@@ -2,7 +2,8 @@
 127.0.0.1, for what no turfwick-server sends, as a table: each case seats
 the window, then the server does one wrong thing; the program ends with
 status 1 and the one line saying why, its recording kept, within the
-retry time where it tries again. A room whose game differs from the
+retry time where it tries again (a return refused for its first message
+come late is tried again, and ends with the room's line). A room whose game differs from the
 program's at one tick whatever is done (as another version's would) has the
 program start again from its stream once, then end so, each desync's two
 recordings kept apart. And a recording the program refuses ends
@@ -126,6 +127,18 @@ def seated_once_then_dropped(number, first):
     return [*map(text, SEATED), "seated", "drop"] if number == 1 else ["drop"]
 
 
+def refused_late_on_its_return(number, first):
+    """Seats the window and drops it; its first return is refused as a first
+    message come too late (as over a link that stands for a moment), the next
+    seated again, and the room ends with the other player gone."""
+    if number == 1:
+        return [*map(text, SEATED), "seated", "drop"]
+    if number == 2:
+        reason = b"no first message in time"
+        return [text("# refused " + reason.decode()), (8, (1008).to_bytes(2, "big") + reason)]
+    return [*map(text, SEATED), text("# end gone 1")]
+
+
 # What the server does, the line the program ends with, and whether it tries again.
 CASES = [
     ("a message over 64 KiB", once(text("x" * 70000)), r"malformed line \(a message over 64 KiB\)", False),
@@ -135,6 +148,8 @@ CASES = [
      r"the connection to the server is lost", True),
     ("the stream going on past the room's QUIT", once(text("# end quit"), text("# known 400")),
      r"the game went on after the room's ended", False),
+    ("a return refused for a first message come late", refused_late_on_its_return,
+     r"PLAYER 1 did not come back within 60 seconds", True),
 ]
 
 
