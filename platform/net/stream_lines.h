@@ -35,6 +35,10 @@ struct ServerLine {
   std::string text;
 };
 
+// The refusal of a connection whose first message came too late: on the way
+// back into a seat, a link slow for a moment, tried again as any drop.
+inline constexpr std::string_view late_first_message_refusal = "no first message in time";
+
 // The stream's own lines (start, keys, known, digest), as against the room's
 // news about its seats and its end.
 bool is_stream_line(ServerLine::Kind kind);

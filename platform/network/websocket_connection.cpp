@@ -9,6 +9,8 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <string_view>
 
+#include "platform/net/stream_lines.h"
+
 namespace platform::network {
 
 namespace beast = boost::beast;
@@ -101,7 +103,7 @@ void WebSocketConnection::accept() {
     open_ = true;
     first_message_timer_.expires_after(limits_.handshake);
     first_message_timer_.async_wait([this, self](const beast::error_code& cancelled) {
-      if (!cancelled && !decided) refuse("no first message in time");
+      if (!cancelled && !decided) refuse(std::string(net::late_first_message_refusal));
     });
     read_message();
     if (!out_.empty()) write_next();

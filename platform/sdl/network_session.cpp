@@ -101,7 +101,7 @@ void NetworkSession::take(const std::string& text) {
   using Kind = net::ServerLine::Kind;
   // A return refused because its first message came late is a link too slow
   // for a moment, not a seat gone: its close is tried again like any drop.
-  if (lost_ && line.kind == Kind::refused && line.text == "no first message in time") return;
+  if (lost_ && line.kind == Kind::refused && line.text == net::late_first_message_refusal) return;
   if (line.kind == Kind::end || line.kind == Kind::refused) over_ = true;
   if (host_) {
     // Back only once the room has seated us again: a server that opens

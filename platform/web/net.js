@@ -153,9 +153,9 @@
     };
     opened.onmessage = event => {
       if (over || socket !== opened) return;
-      // Back only once the server answers: one that takes the connection
-      // and drops it again still runs out of tries.
-      attempts = 0;
+      // Back only once the server answers, and not with a refusal: one that
+      // takes the connection and drops it again still runs out of tries.
+      if (typeof event.data !== 'string' || !event.data.startsWith('# refused ')) attempts = 0;
       if (typeof event.data !== 'string') {
         Module.turfwickNetLine('# binary message');
         return;

@@ -117,7 +117,7 @@ TimerCount NetSession::open() {
 }
 
 std::string NetSession::opened() {
-  room_.connection_back();
+  if (room_.connection_back()) returning_ = true;
   show_card();
   if (room_.seat() == 0 || request_.kind == NetRequest::Kind::watch) return "watch " + room_code_;
   if (!token_.empty()) return "join " + room_code_ + ' ' + token_;
@@ -134,6 +134,10 @@ void NetSession::line(std::string_view text) {
     return;
   }
   const auto& line = std::get<net::ServerLine>(parsed);
+  // A return refused because its first message came late is a link too slow
+  // for a moment, not a seat gone: net.js tries its close again as any drop.
+  if (returning_ && line.kind == Kind::refused && line.text == net::late_first_message_refusal) return;
+  if (line.kind == Kind::seat || line.kind == Kind::watcher) returning_ = false;
   const auto change = room_.take(line);
   if (change.is_new && line.kind != Kind::known) stream_text_ += net::server_line_text(line) + '\n';
   if ((line.kind == Kind::seat || line.kind == Kind::watcher) && !change.end) {

@@ -84,6 +84,7 @@ class NetSession {
   net::RoomTracker room_;
   std::string stream_text_;
   std::optional<ProgramEnd> over_;
+  bool returning_ = false;  // a connection back is up, the room not yet answered with the seat
   std::string room_code_, token_;  // the link's, then the room's answer
 };
 

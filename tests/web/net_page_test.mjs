@@ -24,7 +24,8 @@
 //     same keys at the same ticks.
 //   - servers speaking by a script: a stream that breaks ends the page with
 //     one line, status 1; a connection lost is retried with the seat's token
-//     (a card says so meanwhile), and the other player gone ends the session;
+//     (a card says so meanwhile), also past a refusal of its first message
+//     come late, and the other player gone ends the session;
 //     a watcher's keys and Pause never leave the page, and the server's stop
 //     ends it; a digest that differs reloads the page into its seat, and
 //     one that differs again no further on ends it, each report kept; a
@@ -534,6 +535,14 @@ const SCRIPTED_SERVERS = [
                   lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40', '# peer 1 left'],
                   then: ['# end gone 1']}],
    cards: [/connection to the server was lost/, /The other player's connection was lost/],
+   status: 1, ending: /^The session has ended: the other player did not come back within a minute\.$/},
+  {name: 'a return refused for its first message come late, tried again',
+   // A link slow for a moment is no seat gone: the next try takes it back.
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'], close: true},
+                 {first: `join ${ROOM} ${TOKEN}`, lines: ['# refused no first message in time'], thenAfterMs: 0,
+                  close: [1008, 'no first message in time']},
+                 {first: `join ${ROOM} ${TOKEN}`,
+                  lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40'], then: ['# end gone 1']}],
    status: 1, ending: /^The session has ended: the other player did not come back within a minute\.$/},
   {name: 'a watcher\'s keys kept on the page, then the server stopped', link: 'watch',
    connections: [{lines: [`# watcher ${ROOM}`, 'start 12:00:00+0', '# known 40'], then: ['# end server'], thenAfterMs: 3000}],
