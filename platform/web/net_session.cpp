@@ -11,6 +11,13 @@ namespace platform::web {
 
 namespace {
 
+// Heard nothing from the server for this long while seated, the page keeps
+// the person's keys: a link that stands delivers at once, when it comes
+// back, all that was sent meanwhile, and past 50 messages in a second the
+// server refuses the player. A running room tells a mark every other tick;
+// one that stands takes no keys.
+constexpr double silence_keeping_keys_ms = 1000;
+
 using Kind = net::ServerLine::Kind;
 
 NetSession* open_session = nullptr;
@@ -127,6 +134,7 @@ std::string NetSession::opened() {
 
 void NetSession::line(std::string_view text) {
   if (over_) return;
+  last_heard_ms_ = emscripten_get_now();
   auto parsed = net::parse_server_line(text);
   if (const auto* malformed = std::get_if<net::Malformed>(&parsed)) {
     end(1, "the server sent a malformed line (" + malformed->why + ")",
@@ -221,6 +229,7 @@ void NetSession::wait_for_more() {
 void NetSession::press(const std::string& key) {
   if (room_.seat() == 0 && !over_) flash_net_card("You are watching: only the players' keys reach the game.");
   if (room_.seat() <= 0 || over_) return;
+  if (emscripten_get_now() - last_heard_ms_ > silence_keeping_keys_ms) return;
   send_line(("key " + name_of_key(key)).c_str());
 }
 

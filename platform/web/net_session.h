@@ -53,7 +53,7 @@ class NetSession {
   // Until a line of the stream comes.
   void wait_for_more();
   // A game key of the person: to the room, from a seat only (a watcher is
-  // told that it goes nowhere).
+  // told that it goes nowhere), and not while the server has been silent.
   void press(const std::string& key);
   void pause_pressed();
   // The local digest at `tick` differs from the room's: said once, both
@@ -84,7 +84,8 @@ class NetSession {
   net::RoomTracker room_;
   std::string stream_text_;
   std::optional<ProgramEnd> over_;
-  bool returning_ = false;  // a connection back is up, the room not yet answered with the seat
+  bool returning_ = false;
+  double last_heard_ms_ = 0;  // emscripten_get_now() at the server's last line  // a connection back is up, the room not yet answered with the seat
   std::string room_code_, token_;  // the link's, then the room's answer
 };
 

@@ -26,7 +26,8 @@
 //     one line, status 1; a connection lost is retried with the seat's token
 //     (a card says so meanwhile), also past a refusal of its first message
 //     come late, and the other player gone ends the session;
-//     a watcher's keys and Pause never leave the page, and the server's stop
+//     a watcher's keys and Pause never leave the page, nor a player's keys
+//     while the server is silent (its Pause does), and the server's stop
 //     ends it; a digest that differs reloads the page into its seat, and
 //     one that differs again no further on ends it, each report kept; a
 //     refusal, the room's QUIT and its close, or a link that cannot be read
@@ -544,6 +545,12 @@ const SCRIPTED_SERVERS = [
                  {first: `join ${ROOM} ${TOKEN}`,
                   lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 40'], then: ['# end gone 1']}],
    status: 1, ending: /^The session has ended: the other player did not come back within a minute\.$/},
+  {name: 'keys kept on the page while the server is silent, then the server stopped',
+   // As at a link that stands: sent, they would all reach the server at once when it came back.
+   connections: [{lines: [`# seat 2 ${ROOM} ${TOKEN}`, 'start 12:00:00+0', '# known 20'], then: ['# end server'],
+                  thenAfterMs: 6000}],
+   pressAfterMs: 2500, press: ['Enter', 'Escape', 'ArrowUp', 'Pause'], received: [`join ${ROOM}`, 'pause'],
+   status: 1, ending: /^The session has ended: the server stopped\.$/},
   {name: 'a watcher\'s keys kept on the page, then the server stopped', link: 'watch',
    connections: [{lines: [`# watcher ${ROOM}`, 'start 12:00:00+0', '# known 40'], then: ['# end server'], thenAfterMs: 3000}],
    press: ['Enter', 'Escape', 'ArrowUp', 'Pause'], received: [`watch ${ROOM}`],
@@ -575,7 +582,7 @@ const SCRIPTED_SERVERS = [
 ];
 
 async function scriptedServer(browser, pageUrl,
-                              {link = 'join', room = ROOM, connections, press = [], received, cards = [], cardsNever = [], kept = [],
+                              {link = 'join', room = ROOM, connections, press = [], pressAfterMs = 0, received, cards = [], cardsNever = [], kept = [],
                                status, ending}) {
   const server = new WebSocketServer({host: '127.0.0.1', port: 0});
   await new Promise(done => server.on('listening', done));
@@ -606,6 +613,7 @@ async function scriptedServer(browser, pageUrl,
     await net.page.goto(`${pageUrl}#${link}=127.0.0.1:${server.address().port}/${room}`);
     if (press.length) {
       await until('the page to take its place', async () => (await net.ticks()) >= 10);
+      await sleep(pressAfterMs);
       await net.press(...press);
     }
     const ended = await until('the page to end', () => net.ended());
